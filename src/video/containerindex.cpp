@@ -54,6 +54,7 @@ std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* forma
             p.pos = packet->pos;
             p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             p.size = packet->size;
+            p.hidden = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
             if (p.timestamp == AV_NOPTS_VALUE) {
                 av_packet_unref(packet.get());
                 return std::unexpected(QStringLiteral("a picture of the video stream has no time"));
@@ -62,7 +63,7 @@ std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* forma
         }
         av_packet_unref(packet.get());
     }
-    if (packets.empty())
+    if (std::all_of(packets.begin(), packets.end(), [](const FrameIndex::Packet& p) { return p.hidden; }))
         return std::unexpected(QStringLiteral("the video stream cannot be read"));
     if (packets.size() > static_cast<size_t>(INT32_MAX))
         return std::unexpected(QStringLiteral("the video stream has too many pictures"));
@@ -76,7 +77,8 @@ std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* forma
     times.reserve(shown.size());
     for (size_t rank = 0; rank < shown.size(); ++rank) {
         packets[shown[rank]].poc = static_cast<int32_t>(rank);
-        times.push_back(packets[shown[rank]].timestamp);
+        if (!packets[shown[rank]].hidden)
+            times.push_back(packets[shown[rank]].timestamp);
     }
     const AVStream* stream = format->streams[streamIndex];
     FrameIndex index(std::move(packets), FrameIndex::Order::Presentation);

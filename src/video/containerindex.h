@@ -12,9 +12,11 @@ struct AVFormatContext;
 
 // Indexes a video stream of an MP4, MOV or Matroska file by reading each of
 // its packets once: frame n is the nth picture in order of presentation
-// time, so a first time that is not 0 shifts no number. The read position
-// is left at an unspecified place. Fails when the stream holds no picture,
-// more than a 32-bit count of them, or one without any timestamp.
+// time, so a first time that is not 0 shifts no number. Pictures the file's
+// edit list leaves out are decoded for those that refer to them but are no
+// frames, as a player leaves them out. The read position is left at an
+// unspecified place. Fails when the stream holds no picture to show, more
+// than a 32-bit count of them, or one without any timestamp.
 std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* format, int streamIndex);
 
 // The rate and spacing of pictures shown at the given times (ascending, in

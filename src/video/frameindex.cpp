@@ -280,6 +280,8 @@ void FrameIndex::endBefore(int64_t n)
 void FrameIndex::countDeliverableFrames()
 {
     int64_t frames = m_slotOfDecode.empty() ? packetCount() : m_slotOfDecode.back() + 1;
+    if (ranked())
+        frames = static_cast<int64_t>(m_decodeOfFrame.size());
     if (!m_packedFrames.empty())
         frames = *std::max_element(m_packedFrames.begin(), m_packedFrames.end()) + 1;
     m_frameCount = std::min(m_frameLimit, frames);
@@ -475,14 +477,16 @@ void FrameIndex::deriveDisplayOrder()
     else
         findPictureOrderRuns();
 
-    m_decodeOfFrame.resize(m_packets.size());
-    std::iota(m_decodeOfFrame.begin(), m_decodeOfFrame.end(), int64_t{0});
+    m_decodeOfFrame.clear();
+    for (int64_t d = 0; d < packetCount(); ++d)
+        if (!packet(d).hidden)
+            m_decodeOfFrame.push_back(d);
     std::stable_sort(m_decodeOfFrame.begin(), m_decodeOfFrame.end(), [this](int64_t a, int64_t b) {
         const Packet& pa = packet(a);
         const Packet& pb = packet(b);
         return pa.run != pb.run ? pa.run < pb.run : pa.poc < pb.poc;
     });
-    m_frameOfDecode.resize(m_packets.size());
+    m_frameOfDecode.assign(m_packets.size(), -1);
     for (size_t n = 0; n < m_decodeOfFrame.size(); ++n)
         m_frameOfDecode[static_cast<size_t>(m_decodeOfFrame[n])] = static_cast<int64_t>(n);
 }

@@ -50,6 +50,8 @@ public:
         int64_t size = 0;      // bytes of the picture in the chunk
         bool damaged = false;  // the picture cannot be taken from the file whole
         int64_t decodeTimestamp = INT64_MIN; // Presentation: the decode timestamp, INT64_MIN when none
+        bool hidden = false;   // Presentation: decoded for the pictures that refer to it, never shown
+                               // (the file's edit list starts the recording after it)
     };
 
     FrameIndex() = default;
@@ -104,8 +106,9 @@ public:
     const Packet& packet(int64_t decodeIndex) const { return m_packets[static_cast<size_t>(decodeIndex)]; }
 
     // Decode index of the picture frame n shows, and back: the first frame
-    // that shows packet d's picture, and the last (later than the first
-    // where empty slots follow it). orderKnown only; Counted gives n.
+    // that shows packet d's picture (-1 for a hidden one), and the last
+    // (later than the first where empty slots follow it). orderKnown only;
+    // Counted gives n.
     int64_t decodeIndexOfFrame(int64_t n) const;
     int64_t frameOfDecodeIndex(int64_t d) const;
     int64_t lastFrameOfDecodeIndex(int64_t d) const;
@@ -137,7 +140,7 @@ private:
     std::vector<Packet> m_packets;
     Order m_order = Order::Decode;
     bool m_cutShort = false;
-    std::vector<int64_t> m_decodeOfFrame; // ranked only
+    std::vector<int64_t> m_decodeOfFrame; // ranked only; no hidden packet
     std::vector<int64_t> m_frameOfDecode; // ranked only
     std::vector<int64_t> m_packedFrames;  // Counted with packed B-pictures
     // Decode order with empty slots: the slot of each packet's picture,

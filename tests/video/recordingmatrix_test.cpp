@@ -42,6 +42,7 @@ const RecordingCase recordingCases[] = {
     {"MovHevc", Kind::MovHevc},
     {"MkvLateStart", Kind::MkvLateStart},
     {"Mp4VariableRate", Kind::Mp4VariableRate},
+    {"Mp4EditList", Kind::Mp4EditList},
 };
 
 // The number painted into frame n: an empty slot shows the picture before.
@@ -49,6 +50,8 @@ int paintedAt(Kind kind, int64_t n)
 {
     if (kind == Kind::MjpegDroppedFrames && n >= 4 && n <= 17)
         return 3;
+    if (kind == Kind::Mp4EditList)
+        return static_cast<int>(n) + 15;
     return static_cast<int>(n);
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -42,6 +43,7 @@ NumberedVideo::Codec codecOf(Kind kind)
         return NumberedVideo::Codec::Hevc;
     case Kind::H264OpenGop:
     case Kind::Mp4H264:
+    case Kind::Mp4EditList:
         return NumberedVideo::Codec::H264OpenGop;
     case Kind::Mpeg4:
         return NumberedVideo::Codec::Mpeg4;
@@ -91,6 +93,7 @@ QString extensionOf(Kind kind)
     switch (kind) {
     case Kind::Mp4H264:
     case Kind::Mp4VariableRate:
+    case Kind::Mp4EditList:
         return QStringLiteral("mp4");
     case Kind::MovHevc:
         return QStringLiteral("mov");
@@ -99,6 +102,29 @@ QString extensionOf(Kind kind)
     default:
         return QStringLiteral("avi");
     }
+}
+
+// Copies the stream from its start point before 0.5 s on, as a phone's
+// trimming does: the pictures before 0.5 s stay in the file, for those
+// after to be decoded from, and the edit list hides them.
+QStringList cutArguments(const QString& in, const QString& out)
+{
+    return {"-hide_banner", "-loglevel", "error", "-y", "-ss", "0.5", "-i", in, "-c", "copy", out};
+}
+
+std::optional<QString> cut(const QString& path)
+{
+    const QString whole = path + QStringLiteral(".whole.mp4");
+    if (!QFile::rename(path, whole))
+        return QStringLiteral("cannot rename ") + path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), cutArguments(whole, path));
+    const bool done = ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+    QFile::remove(whole);
+    if (!done)
+        return QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return std::nullopt;
 }
 
 // Where the video of a kind lives in the build tree.
@@ -116,6 +142,8 @@ QString cachedPath(Kind kind, NumberedVideo::Recipe& recipe, bool& lateStart)
     QStringList arguments = NumberedVideo::Arguments(recipe, QStringLiteral("out.") + extension);
     if (lateStart)
         arguments << QStringLiteral("start=7");
+    if (kind == Kind::Mp4EditList)
+        arguments << cutArguments(QStringLiteral("in.mp4"), QStringLiteral("out.mp4"));
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(arguments.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QDir cache(QStringLiteral(RAMPSCOPE_TEST_VIDEO_DIR));
@@ -160,6 +188,12 @@ QString Path(Kind kind)
         if (kind == Kind::XvidHeadersAtStart && !KeepStreamHeadersOnlyAtStart(part)) {
             ADD_FAILURE() << "no stream headers in " << part.toStdString();
             return {};
+        }
+        if (kind == Kind::Mp4EditList) {
+            if (const auto failure = cut(part)) {
+                ADD_FAILURE() << "ffmpeg could not cut the test video: " << failure->toStdString();
+                return {};
+            }
         }
         if (lateStart && !SetStreamStart(part, 7)) {
             ADD_FAILURE() << "no stream header in " << part.toStdString();

@@ -29,6 +29,7 @@ enum class Kind {
     MkvLateStart,       // H.264, the first frame shown at 7.5 s
     Mp4VariableRate,    // H.264, 30 frames at 30 fps, then 30 at 60 fps
     XvidHeadersAtStart, // Xvid whose stream headers stand only before its first picture
+    Mp4EditList,        // Mp4H264 cut at 0.5 s without decoding: its edit list hides frames 0 to 14
 };
 
 constexpr int frames = 60;

@@ -41,6 +41,7 @@ constexpr int extraSteps = 120;
 struct Video {
     QString name;
     NumberedVideo::Recipe recipe;
+    QString extension = QStringLiteral("avi");
 };
 
 std::vector<Video> videos()
@@ -59,13 +60,20 @@ std::vector<Video> videos()
         list.push_back({QStringLiteral("MJPEG ") + label, recipe});
         recipe.codec = NumberedVideo::Codec::H264;
         list.push_back({QStringLiteral("H.264 ") + label, recipe});
+        // A phone's file: open groups of pictures, read through the
+        // container's own index.
+        if (size.width() == 1920) {
+            recipe.codec = NumberedVideo::Codec::H264OpenGop;
+            list.push_back({QStringLiteral("H.264 MP4 ") + label, recipe, QStringLiteral("mp4")});
+        }
     }
     return list;
 }
 
 QString fileNameOf(const Video& v)
 {
-    return QString(v.name).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('.')) + QStringLiteral(".avi");
+    return QString(v.name).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('.')) + QLatin1Char('.')
+        + v.extension;
 }
 
 double median(std::vector<double> v)

@@ -1,5 +1,7 @@
 #include "capture/previewpicture.h"
 
+#include "video/scaledimage.h"
+
 #include <cstring>
 
 PreviewPicture::~PreviewPicture()
@@ -36,7 +38,7 @@ QImage PreviewPicture::fromPicture(const AVFrame& picture)
 {
     if (picture.width <= 0 || picture.height <= 0)
         return {};
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    QImage image = NewScalerTarget(picture.width, picture.height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     if (picture.format == AV_PIX_FMT_BGRA || picture.format == AV_PIX_FMT_BGR0) {

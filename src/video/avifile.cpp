@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "video/ffmpeghandles.h"
 #include "video/decodesession.h"
+#include "video/displayrotation.h"
 #include "video/frameindex.h"
 #include "video/recordingformat.h"
 
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -159,6 +161,8 @@ std::expected<AviFileInfo, VideoError> ReadAviFileInfo(const QString& fileName)
             return std::unexpected(cannotRead);
         info.width = static_cast<uint32_t>(std::max(0, stream->codecpar->width));
         info.height = static_cast<uint32_t>(std::max(0, stream->codecpar->height));
+        if (QuarterTurnsOf(stream) % 2)
+            std::swap(info.width, info.height); // the size shown, turned upright
         // The demuxer's time base is an AVI stream's scale / rate (reduced);
         // other files count time in ticks of their own, so their pictures'
         // times give the rate.

@@ -1,5 +1,6 @@
 #include "video/decodesession.h"
 
+#include "video/displayrotation.h"
 #include "video/recordingformat.h"
 
 #include <QFile>
@@ -44,6 +45,7 @@ std::expected<std::unique_ptr<DecodeSession>, VideoError> DecodeSession::open(co
     if (session->m_streamIndex < 0)
         return std::unexpected(working);
     session->discardOtherStreams();
+    session->m_quarterTurns = QuarterTurnsOf(format->streams[session->m_streamIndex]);
 
     std::shared_ptr<FrameIndex> fresh;
     if (index) {
@@ -166,7 +168,7 @@ void DecodeSession::discardOtherStreams()
 QSize DecodeSession::frameSize() const
 {
     const AVCodecParameters* p = m_format->streams[m_streamIndex]->codecpar;
-    return {p->width, p->height};
+    return m_quarterTurns % 2 ? QSize(p->height, p->width) : QSize(p->width, p->height);
 }
 
 AVRational DecodeSession::frameRate() const

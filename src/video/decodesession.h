@@ -46,8 +46,10 @@ public:
     const FrameIndex& index() const { return *m_index; }
     std::shared_ptr<const FrameIndex> sharedIndex() const { return m_index; }
     const QString& path() const { return m_path; }
-    // The picture size the stream declares.
+    // The picture size the stream declares, as shown (turned upright).
     QSize frameSize() const;
+    // Quarter turns clockwise that show the decoded pictures upright.
+    int quarterTurns() const { return m_quarterTurns; }
     // Frames per second as an AVI stream declares them (rate / scale); for
     // other files the average rate of the presentation times.
     AVRational frameRate() const;
@@ -85,6 +87,7 @@ private:
     const AVCodec* m_decoder = nullptr;
     CodecContextPtr m_codec;
     int m_streamIndex = -1;
+    int m_quarterTurns = 0;
     std::shared_ptr<const FrameIndex> m_index;
     std::unique_ptr<ChunkFile> m_file;             // AVI: pictures read by their chunks
     std::unique_ptr<DemuxedPictures> m_demuxed;    // others: read through the demuxer

@@ -1,5 +1,7 @@
 #include "video/framedecoder.h"
 
+#include "video/displayrotation.h"
+
 #include <algorithm>
 
 FrameDecoder::Options FrameDecoder::singleFrame()
@@ -93,7 +95,7 @@ std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
     auto decoded = picture(n);
     if (!decoded)
         return std::unexpected(decoded.error());
-    QImage image = m_converter.toBgr(**decoded);
+    const QImage image = TurnedClockwise(m_converter.toBgr(**decoded), m_session->quarterTurns());
     if (image.isNull())
         return std::unexpected(VideoError{
             VideoMessages::WithPath(VideoMessages::errorWorkingWithFile, m_session->path()),

@@ -49,18 +49,16 @@ public:
 
     int64_t frameCount() const { return m_session->index().frameCount(); }
     QSize frameSize() const { return m_session->frameSize(); }
+    int quarterTurns() const { return m_session->quarterTurns(); }
     AVRational frameRate() const { return m_session->frameRate(); }
     const FrameIndex& index() const { return m_session->index(); }
 
     // Frame n as 24-bit pixels in blue, green, red order (QImage::Format_BGR888,
-    // rows padded to 4 bytes like a bitmap's). Fails with FrameOutsideStream
+    // rows padded to 4 bytes like a bitmap's), turned upright as a player
+    // shows it. Fails with FrameOutsideStream
     // when the stream has no frame n, and with "There was an error working
     // with the file:" when the frame cannot be decoded.
     std::expected<QImage, VideoError> frame(int64_t n);
-
-    // Frame n as the decoder gives it (a new reference to the kept picture),
-    // for callers that convert it themselves; fails as frame() does.
-    std::expected<FramePtr, VideoError> picture(int64_t n);
 
     // True when frame n is decoded and kept.
     bool isKept(int64_t n) const;
@@ -75,6 +73,10 @@ private:
     };
 
     FrameDecoder(std::unique_ptr<DecodeSession> session, Options options);
+
+    // Frame n as the decoder gives it (a new reference to the kept picture,
+    // not turned); fails as frame() does.
+    std::expected<FramePtr, VideoError> picture(int64_t n);
 
     Range windowAround(int64_t n) const;
     void keep(int64_t n, const AVFrame& picture, const Range& window);

@@ -3,7 +3,6 @@
 #include "common/paths.h"
 #include "video/cdib.h"
 #include "video/framedecoder.h"
-#include "video/pictureconverter.h"
 
 namespace {
 
@@ -26,22 +25,11 @@ std::expected<void, VideoError> ExtractFrameToFile(const QString& fileName, int6
     auto decoder = FrameDecoder::open(fileName, FrameDecoder::singleFrame());
     if (!decoder)
         return std::unexpected(decoder.error());
-    const auto picture = (*decoder)->picture(frame);
-    if (!picture)
-        return std::unexpected(picture.error());
-    const AVFrame& p = **picture;
-
-    // The decoder's picture goes straight into the bitmap's rows, bottom-up.
-    cDIB dib;
-    if (!dib.Create24Bit(p.width, p.height))
-        return std::unexpected(workingError(fileName));
-    const int32_t stride = dib.SizeImage() / dib.Height();
-    PictureConverter converter;
-    if (!converter.convertInto(p, dib.Bits() + int64_t{p.height - 1} * stride, -stride))
-        return std::unexpected(workingError(fileName));
-    if (auto written = dib.WriteToFile(bitmapPath); !written)
-        return std::unexpected(writeError(bitmapPath, written.error()));
-    return {};
+    // Written as it is shown.
+    const auto shown = (*decoder)->frame(frame);
+    if (!shown)
+        return std::unexpected(shown.error());
+    return WriteFrameBitmap(*shown, bitmapPath);
 }
 
 std::expected<void, VideoError> ExtractFrameToBitmap(const QString& fileName, int64_t frame,

@@ -1,5 +1,7 @@
 #include "video/pictureconverter.h"
 
+#include "video/scaledimage.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -37,7 +39,7 @@ QImage PictureConverter::toBgr(const AVFrame& picture)
 {
     if (picture.width <= 0 || picture.height <= 0)
         return {};
-    QImage image(picture.width, picture.height, QImage::Format_BGR888);
+    QImage image = NewScalerTarget(picture.width, picture.height, QImage::Format_BGR888);
     if (image.isNull() || !convertInto(picture, image.bits(), static_cast<int>(image.bytesPerLine())))
         return {};
     return image;

@@ -89,6 +89,8 @@ QStringList Arguments(const Recipe& recipe, const QString& path)
                        .arg(1 << bit);
     }
 
+    if (recipe.storedSideways)
+        filters << QStringLiteral("transpose=cclock");
     QStringList timing;
     if (recipe.variableRate) {
         const int half = recipe.frames / 2;

@@ -40,6 +40,7 @@ struct Recipe {
     std::optional<std::pair<int, int>> droppedFrames;
     double startSeconds = 0; // presentation time of the first frame (not AVI)
     bool variableRate = false; // the second half of the frames twice as close together (not AVI)
+    bool storedSideways = false; // pictures stored turned a quarter counterclockwise, as a phone held sideways
 };
 
 // True when `ffmpeg -encoders` lists the encoder.

@@ -43,6 +43,7 @@ const RecordingCase recordingCases[] = {
     {"MkvLateStart", Kind::MkvLateStart},
     {"Mp4VariableRate", Kind::Mp4VariableRate},
     {"Mp4EditList", Kind::Mp4EditList},
+    {"Mp4Sideways", Kind::Mp4Sideways},
 };
 
 // The number painted into frame n: an empty slot shows the picture before.
@@ -87,6 +88,8 @@ TEST_P(RecordingMatrix, TheFrameShownIsTheFrameCountedAndTheFrameExtracted)
     const auto info = ReadAviFileInfo(path);
     ASSERT_TRUE(info.has_value()) << info.error().text.toStdString();
     EXPECT_EQ(AviInfoLength(*info), count);
+    // Shown upright, as a player shows it.
+    EXPECT_EQ(QSize(AviInfoWidth(*info), AviInfoHeight(*info)), QSize(160, 120));
 
     auto opened = FrameDecoder::open(path);
     ASSERT_TRUE(opened.has_value()) << opened.error().text.toStdString();
@@ -98,6 +101,7 @@ TEST_P(RecordingMatrix, TheFrameShownIsTheFrameCountedAndTheFrameExtracted)
     for (int64_t n : {mid, mid - 1, mid - 2, mid - 1, mid, mid + 1, count - 1, int64_t{0}, int64_t{1}, count / 4}) {
         const auto image = player.frame(n);
         ASSERT_TRUE(image.has_value()) << n << ": " << image.error().text.toStdString();
+        ASSERT_EQ(image->size(), QSize(160, 120)) << n;
         EXPECT_EQ(NumberedVideo::ReadNumber(*image), paintedAt(kind, n)) << "frame " << n;
     }
 

@@ -44,6 +44,7 @@ NumberedVideo::Codec codecOf(Kind kind)
     case Kind::H264OpenGop:
     case Kind::Mp4H264:
     case Kind::Mp4EditList:
+    case Kind::Mp4Sideways:
         return NumberedVideo::Codec::H264OpenGop;
     case Kind::Mpeg4:
         return NumberedVideo::Codec::Mpeg4;
@@ -94,6 +95,7 @@ QString extensionOf(Kind kind)
     case Kind::Mp4H264:
     case Kind::Mp4VariableRate:
     case Kind::Mp4EditList:
+    case Kind::Mp4Sideways:
         return QStringLiteral("mp4");
     case Kind::MovHevc:
         return QStringLiteral("mov");
@@ -138,6 +140,7 @@ QString cachedPath(Kind kind, NumberedVideo::Recipe& recipe, bool& lateStart)
     if (kind == Kind::MkvLateStart)
         recipe.startSeconds = 7.5;
     recipe.variableRate = kind == Kind::Mp4VariableRate;
+    recipe.storedSideways = kind == Kind::Mp4Sideways;
     const QString extension = extensionOf(kind);
     QStringList arguments = NumberedVideo::Arguments(recipe, QStringLiteral("out.") + extension);
     if (lateStart)
@@ -195,6 +198,10 @@ QString Path(Kind kind)
                 return {};
             }
         }
+        if (kind == Kind::Mp4Sideways && !SetQuarterTurnClockwise(part)) {
+            ADD_FAILURE() << "no track header in " << part.toStdString();
+            return {};
+        }
         if (lateStart && !SetStreamStart(part, 7)) {
             ADD_FAILURE() << "no stream header in " << part.toStdString();
             return {};
@@ -247,6 +254,25 @@ bool KeepStreamHeadersOnlyAtStart(const QString& path)
         ++blanked;
     }
     return blanked > 0 && file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+bool SetQuarterTurnClockwise(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("tkhd");
+    if (at < 0 || at + 4 >= bytes.size())
+        return false;
+    // After the version: times, track, duration (32 or 64-bit by version),
+    // then layer, group, volume and the matrix of nine 32-bit numbers.
+    const qsizetype matrix = at + 4 + 4 + (bytes[at + 4] == 1 ? 32 : 20) + 16;
+    const qint32 turned[9] = {0, 0x10000, 0, -0x10000, 0, 0, 0, 0, 0x40000000};
+    char value[4 * 9];
+    for (int i = 0; i < 9; ++i)
+        qToBigEndian<qint32>(turned[i], value + 4 * i);
+    return matrix + 36 <= bytes.size() && file.seek(matrix) && file.write(value, sizeof value) == sizeof value;
 }
 
 bool SetStreamStart(const QString& path, quint32 start)

@@ -30,6 +30,7 @@ enum class Kind {
     Mp4VariableRate,    // H.264, 30 frames at 30 fps, then 30 at 60 fps
     XvidHeadersAtStart, // Xvid whose stream headers stand only before its first picture
     Mp4EditList,        // Mp4H264 cut at 0.5 s without decoding: its edit list hides frames 0 to 14
+    Mp4Sideways,        // Mp4H264 stored turned a quarter counterclockwise, shown turned back clockwise
 };
 
 constexpr int frames = 60;
@@ -51,6 +52,10 @@ QString TruncatedCopy(const QString& path, qint64 bytes, const QString& name);
 // Blanks the MPEG-4 stream headers in front of every picture but the first,
 // in place (zero bytes, so no chunk moves). False when there were none.
 bool KeepStreamHeadersOnlyAtStart(const QString& path);
+
+// Sets the display matrix of an MP4 file's first track to a quarter turn
+// clockwise.
+bool SetQuarterTurnClockwise(const QString& path);
 
 // Sets the start field of the first stream header of an AVI file.
 bool SetStreamStart(const QString& path, quint32 start);

@@ -67,6 +67,24 @@ TEST_F(Extraction, TheBitmapHoldsThePictureBottomUpWithPaddedRows)
         EXPECT_EQ(bytes.at(54 + row * 964 + 963), '\0') << "padding of stored row " << row;
 }
 
+TEST_F(Extraction, EveryRowIsWholeWhenTheWidthIsNoMultipleOf16)
+{
+    // The scaler writes whole blocks of pixels past the end of a 120-pixel
+    // row; written bottom-up straight into the bitmap, they landed on the
+    // start of the row above. Frame 1: the top left cell (24 x 8) white.
+    const QString video = applicationDirectory.filePath("narrow.avi");
+    NumberedVideo::Recipe recipe;
+    recipe.size = QSize(120, 16);
+    recipe.frames = 2;
+    ASSERT_EQ(NumberedVideo::Make(recipe, video), std::nullopt);
+    ASSERT_TRUE(ExtractFrameToFile(video, 1, bitmap()).has_value());
+    const QImage picture(bitmap());
+    ASSERT_EQ(picture.size(), QSize(120, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(qGray(picture.pixel(x, y)) > 128, x < 24 && y < 8) << x << ", " << y;
+}
+
 TEST_F(Extraction, AFrameBeyondTheStreamIsRefusedAndNothingIsWritten)
 {
     QFile previous(bitmap());

@@ -69,6 +69,7 @@ struct StreamCount {
     int64_t frames = 0;
     bool allKey = true;
     FrameIndex::Timing timing; // files other than AVI
+    std::shared_ptr<const FrameIndex> decodable; // the index of a stream that decodes
 };
 
 // Frames of the video stream and whether each is a key frame: the count the
@@ -80,14 +81,14 @@ std::expected<StreamCount, QString> countFrames(const QString& fileName, AVForma
 {
     if (auto session = DecodeSession::open(fileName)) {
         const FrameIndex& index = (*session)->index();
-        return StreamCount{index.frameCount(), index.allKeyFrames(), index.timing()};
+        return StreamCount{index.frameCount(), index.allKeyFrames(), index.timing(), (*session)->sharedIndex()};
     } else if (session.error().text != VideoMessages::noDecompressor) {
         return std::unexpected(session.error().text);
     }
     auto index = FrameIndex::build(format, streamIndex);
     if (!index)
         return std::unexpected(index.error());
-    return StreamCount{index->frameCount(), index->allKeyFrames(), index->timing()};
+    return StreamCount{index->frameCount(), index->allKeyFrames(), index->timing(), nullptr};
 }
 
 QString trueFalse(bool value)
@@ -170,6 +171,7 @@ std::expected<AviFileInfo, VideoError> ReadAviFileInfo(const QString& fileName)
         info.scale = static_cast<uint32_t>(std::max(0, perFrame.num));
         info.rate = static_cast<uint32_t>(std::max(0, perFrame.den));
         info.variableRate = !avi && count->timing.variable;
+        info.frameIndex = count->decodable;
         info.length = static_cast<uint32_t>(std::min<int64_t>(count->frames, std::numeric_limits<uint32_t>::max()));
         if (count->allKey)
             info.capabilities |= AviFileInfo::allKeyFrames;

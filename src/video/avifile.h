@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
+
+class FrameIndex;
 
 // The information block of an AVI file, as the file-level services report it.
 struct AviFileInfo {
@@ -41,6 +44,10 @@ struct AviFileInfo {
     // The pictures are not evenly spaced in time (phones): rate / scale is
     // their average rate.
     bool variableRate = false;
+    // Where the frames lie, as counted for length: a player opening the
+    // same file just now takes it instead of indexing the file again. Null
+    // when the stream cannot be decoded.
+    std::shared_ptr<const FrameIndex> frameIndex;
 };
 
 // True when the file begins with "RIFF" and holds "AVI " at byte 8. A file

@@ -21,7 +21,13 @@ std::expected<std::unique_ptr<FrameDecoder>, VideoError> FrameDecoder::open(cons
 
 std::expected<std::unique_ptr<FrameDecoder>, VideoError> FrameDecoder::open(const QString& path, Options options)
 {
-    auto session = DecodeSession::open(path);
+    return open(path, options, nullptr);
+}
+
+std::expected<std::unique_ptr<FrameDecoder>, VideoError>
+FrameDecoder::open(const QString& path, Options options, std::shared_ptr<const FrameIndex> index)
+{
+    auto session = DecodeSession::open(path, std::move(index));
     if (!session)
         return std::unexpected(session.error());
     return std::unique_ptr<FrameDecoder>(new FrameDecoder(std::move(*session), options));

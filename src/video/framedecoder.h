@@ -42,6 +42,10 @@ public:
     // Opens the file; fails with the messages of DecodeSession::open.
     static std::expected<std::unique_ptr<FrameDecoder>, VideoError> open(const QString& path);
     static std::expected<std::unique_ptr<FrameDecoder>, VideoError> open(const QString& path, Options options);
+    // Opens the file with the frame index it was given (ReadAviFileInfo's,
+    // just now), or indexes it when none is given.
+    static std::expected<std::unique_ptr<FrameDecoder>, VideoError>
+    open(const QString& path, Options options, std::shared_ptr<const FrameIndex> index);
 
     ~FrameDecoder();
     FrameDecoder(const FrameDecoder&) = delete;

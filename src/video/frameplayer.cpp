@@ -81,13 +81,14 @@ FramePlayer::FramePlayer(QWidget* parent)
 
 FramePlayer::~FramePlayer() = default;
 
-std::expected<void, VideoError> FramePlayer::setFileName(const QString& path)
+std::expected<void, VideoError> FramePlayer::setFileName(const QString& path,
+                                                         std::shared_ptr<const FrameIndex> index)
 {
     closeFile();
     if (path.isEmpty())
         return {};
 
-    auto opened = FrameDecoder::open(path);
+    auto opened = FrameDecoder::open(path, FrameDecoder::Options(), std::move(index));
     if (!opened)
         return std::unexpected(opened.error());
     // The file counts as open only once its first frame is on screen.

@@ -13,6 +13,8 @@
 #include <expected>
 #include <memory>
 
+class FrameIndex;
+
 class FrameDecoder;
 class QSlider;
 class QTimer;
@@ -43,8 +45,11 @@ public:
 
     // Opens the file and shows its frame 0; the empty text closes the file
     // and clears the picture. A file that cannot be opened leaves the player
-    // closed and returns the failure for the operator.
-    std::expected<void, VideoError> setFileName(const QString& path);
+    // closed and returns the failure for the operator. The file's frame
+    // index, when it was just read with its information, spares indexing it
+    // again.
+    std::expected<void, VideoError> setFileName(const QString& path,
+                                                std::shared_ptr<const FrameIndex> index = nullptr);
     QString fileName() const { return m_fileName; }
     bool isOpen() const;
 

@@ -256,13 +256,14 @@ void frmSetStart::takeOverViewedFile()
     m_freshCapture = false;
     const QString path = m_env.fileToView;
     m_ui->Text6->setText(path);
-    putFileIntoPlayer(path);
+    // One reading of the file's information gives the rate and length (no
+    // message: the player tells the operator when the file does not open)
+    // and the frame index the player takes.
+    const auto info = ReadAviFileInfo(path);
+    putFileIntoPlayer(path, info ? info->frameIndex : nullptr);
     if (const auto frame = ReadInfoCompanionFrame(path))
         m_env.dialogs.message(QStringLiteral("File already measured - contact frame is ") + *frame,
                               alreadyMeasuredTitle);
-    // One reading of the file's information gives both (no message: the
-    // player has told the operator already when the file does not open).
-    const auto info = ReadAviFileInfo(path);
     m_frameRate = info ? AviInfoFrameRate(*info) : 0;
     m_lengthFrames = info ? AviInfoLength(*info) : 0;
     m_ui->Command5->setEnabled(true);
@@ -278,10 +279,10 @@ void frmSetStart::takeOverViewedFile()
     m_ui->MediaPlayer1->setFocus();
 }
 
-bool frmSetStart::putFileIntoPlayer(const QString& path)
+bool frmSetStart::putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index)
 {
     FramePlayer& player = *m_ui->MediaPlayer1;
-    auto opened = player.setFileName(path);
+    auto opened = player.setFileName(path, std::move(index));
     if (!opened) {
         ShowVideoError(m_env.dialogs, opened.error());
         return false;
@@ -364,7 +365,7 @@ void frmSetStart::openFile()
     m_ui->lstFileInfo->clear();
     m_ui->lstFileInfo->addItems(AviFileInfoLines(path, *info));
 
-    putFileIntoPlayer(path);
+    putFileIntoPlayer(path, info->frameIndex);
     m_startMarked = false;
     m_startTaken = false;
     showBeforeEndControls(false);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class Clock;
+class FrameIndex;
 class FramePlayer;
 class OperatorDialogs;
 struct CalibrationState;
@@ -90,7 +91,7 @@ private:
     void takeOverCapture();
     void takeOverViewedFile();
     void fixSkierName();
-    bool putFileIntoPlayer(const QString& path);
+    bool putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index = nullptr);
     void showBeforeEndControls(bool shown);
     void enableStepButtons();
     void restorePlayerSize();

@@ -53,7 +53,6 @@ public:
 
     int64_t frameCount() const { return m_session->index().frameCount(); }
     QSize frameSize() const { return m_session->frameSize(); }
-    int quarterTurns() const { return m_session->quarterTurns(); }
     AVRational frameRate() const { return m_session->frameRate(); }
     const FrameIndex& index() const { return m_session->index(); }
 

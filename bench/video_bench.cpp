@@ -47,7 +47,7 @@ struct Video {
 std::vector<Video> videos()
 {
     std::vector<Video> list;
-    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+    for (const QSize size : {QSize(3840, 2160), QSize(1920, 1080), QSize(640, 480)}) {
         const QString label = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         NumberedVideo::Recipe recipe;
         recipe.size = size;
@@ -56,13 +56,17 @@ std::vector<Video> videos()
         recipe.groupOfPictures = 250;
         recipe.movingBackground = true;
         recipe.pattern = QRect(0, 0, size.width() / 3, size.height() / 4);
-        recipe.codec = NumberedVideo::Codec::Mjpeg;
-        list.push_back({QStringLiteral("MJPEG ") + label, recipe});
-        recipe.codec = NumberedVideo::Codec::H264;
-        list.push_back({QStringLiteral("H.264 ") + label, recipe});
         // A phone's file: open groups of pictures, read through the
-        // container's own index.
-        if (size.width() == 1920) {
+        // container's own index; at 4K only as a phone records it, where
+        // the frames kept around the position are held to their memory
+        // budget.
+        if (size.width() != 3840) {
+            recipe.codec = NumberedVideo::Codec::Mjpeg;
+            list.push_back({QStringLiteral("MJPEG ") + label, recipe});
+            recipe.codec = NumberedVideo::Codec::H264;
+            list.push_back({QStringLiteral("H.264 ") + label, recipe});
+        }
+        if (size.width() != 640) {
             recipe.codec = NumberedVideo::Codec::H264OpenGop;
             list.push_back({QStringLiteral("H.264 MP4 ") + label, recipe, QStringLiteral("mp4")});
         }

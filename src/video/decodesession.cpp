@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <algorithm>
 #include <climits>
 
@@ -169,6 +173,18 @@ QSize DecodeSession::frameSize() const
 {
     const AVCodecParameters* p = m_format->streams[m_streamIndex]->codecpar;
     return m_quarterTurns % 2 ? QSize(p->height, p->width) : QSize(p->width, p->height);
+}
+
+int64_t DecodeSession::pictureBytes()
+{
+    const AVCodecParameters* p = m_format->streams[m_streamIndex]->codecpar;
+    AVPixelFormat format = static_cast<AVPixelFormat>(p->format);
+    if (format == AV_PIX_FMT_NONE && m_pictureFormat == AV_PIX_FMT_NONE && m_index->frameCount() > 0)
+        (void)decodeThrough(0, [](int64_t, const AVFrame&) {}, Pace::OnlyWhatFrameNeeds);
+    if (format == AV_PIX_FMT_NONE)
+        format = m_pictureFormat;
+    const int bytes = av_image_get_buffer_size(format, p->width, p->height, 1);
+    return bytes > 0 ? bytes : int64_t{std::max(0, p->width)} * std::max(0, p->height) * 4;
 }
 
 AVRational DecodeSession::frameRate() const
@@ -346,6 +362,7 @@ bool DecodeSession::receive(int64_t target, const Sink& sink, bool& found)
             if (frame >= index.frameCount())
                 frame = -1;
         }
+        m_pictureFormat = static_cast<AVPixelFormat>(m_picture->format);
         // A picture the decoder says it patched up is no picture to measure on.
         const bool corrupt = (m_picture->flags & AV_FRAME_FLAG_CORRUPT) != 0 || m_picture->decode_error_flags != 0;
         for (int64_t shown = frame; frame >= 0 && shown <= lastFrame; ++shown) {

@@ -48,6 +48,10 @@ public:
     const QString& path() const { return m_path; }
     // The picture size the stream declares, as shown (turned upright).
     QSize frameSize() const;
+    // Bytes a decoded picture of the stream takes. Where the file does not
+    // say its pixel format, frame 0 is decoded to learn it (4 bytes a pixel
+    // when even that fails).
+    int64_t pictureBytes();
     // Quarter turns clockwise that show the decoded pictures upright.
     int quarterTurns() const { return m_quarterTurns; }
     // Frames per second as an AVI stream declares them (rate / scale); for
@@ -88,6 +92,7 @@ private:
     CodecContextPtr m_codec;
     int m_streamIndex = -1;
     int m_quarterTurns = 0;
+    AVPixelFormat m_pictureFormat = AV_PIX_FMT_NONE; // of the pictures decoded so far
     std::shared_ptr<const FrameIndex> m_index;
     std::unique_ptr<ChunkFile> m_file;             // AVI: pictures read by their chunks
     std::unique_ptr<DemuxedPictures> m_demuxed;    // others: read through the demuxer

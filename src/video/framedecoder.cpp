@@ -39,6 +39,15 @@ FrameDecoder::FrameDecoder(std::unique_ptr<DecodeSession> session, Options optio
 {
     m_options.keepBehind = std::max(0, m_options.keepBehind);
     m_options.keepAhead = std::max(0, m_options.keepAhead);
+    // Both sides shrink in proportion until the window fits the budget.
+    const int64_t wanted = int64_t{m_options.keepBehind} + m_options.keepAhead + 1;
+    if (wanted == 1)
+        return; // nothing kept but the frame asked for
+    const int64_t fits = std::max<int64_t>(1, m_options.keepBytes / std::max<int64_t>(1, m_session->pictureBytes()));
+    if (fits < wanted) {
+        m_options.keepBehind = static_cast<int>(fits * m_options.keepBehind / wanted);
+        m_options.keepAhead = static_cast<int>(fits * m_options.keepAhead / wanted);
+    }
 }
 
 FrameDecoder::~FrameDecoder()

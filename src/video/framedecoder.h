@@ -32,6 +32,10 @@ public:
     struct Options {
         int keepBehind = 90;          // frames kept before the position (3 s at 30 fps)
         int keepAhead = 30;           // frames kept after it
+        // The kept frames hold at most this many bytes: a phone's 4K
+        // pictures, 12 to 25 MB each, keep fewer frames either side rather
+        // than take the station's memory.
+        int64_t keepBytes = int64_t{1} << 30;
         bool fillInBackground = true; // decode earlier frames ahead of backward steps
         DecodeSession::Pace pace = DecodeSession::Pace::Everything;
     };

@@ -1,6 +1,7 @@
 #include "numberedvideo.h"
 #include "testvideos.h"
 
+#include "video/avifile.h"
 #include "video/decodesession.h"
 #include "video/framedecoder.h"
 
@@ -245,6 +246,30 @@ TEST_F(KeptFrames, FramesDecodedOnTheWayAreKeptWithinTheWindow)
         EXPECT_TRUE((*decoder)->isKept(n)) << n;
     EXPECT_FALSE((*decoder)->isKept(34));
     EXPECT_FALSE((*decoder)->isKept(29)); // another group, never decoded
+}
+
+TEST_F(KeptFrames, LargePicturesKeepFewerFramesWithinTheMemoryBudget)
+{
+    // Room for 5 pictures of 160 x 120 in 4:2:0 (28,800 bytes each): the
+    // window of 10 behind and 4 ahead shrinks to 3 behind and 1 ahead.
+    FrameDecoder::Options options;
+    options.keepBehind = 10;
+    options.keepAhead = 4;
+    options.keepBytes = 5 * 28800;
+    // Indexed afresh (the last frame decoded on the way), and with the index
+    // its information was read with: nothing decoded yet, and the AVI
+    // stream does not say its pixel format.
+    const auto info = ReadAviFileInfo(path);
+    ASSERT_TRUE(info.has_value());
+    for (const auto& index : {std::shared_ptr<const FrameIndex>(), info->frameIndex}) {
+        auto decoder = FrameDecoder::open(path, options, index);
+        ASSERT_TRUE(decoder.has_value());
+        const auto image = (*decoder)->frame(45);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(NumberedVideo::ReadNumber(*image), 45);
+        for (int n = 30; n <= 59; ++n)
+            EXPECT_EQ((*decoder)->isKept(n), n >= 42 && n <= 45) << n << (index ? " (index given)" : "");
+    }
 }
 
 TEST_F(KeptFrames, SteppingBackFillsTheFramesFurtherBackAcrossAGroupBoundary)

@@ -34,7 +34,11 @@ const int32_t* displayMatrixOf(const AVStream* stream)
 
 int QuarterTurnsOf(const AVStream* stream)
 {
-    const int32_t* matrix = stream ? displayMatrixOf(stream) : nullptr;
+    return QuarterTurnsOf(stream ? displayMatrixOf(stream) : nullptr);
+}
+
+int QuarterTurnsOf(const int32_t* matrix)
+{
     if (!matrix)
         return 0;
     // A mirrored picture is shown as stored: turning alone cannot set it right.

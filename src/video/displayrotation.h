@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <cstdint>
+
 struct AVStream;
 
 // A phone or action camera stores its pictures as the sensor sees them and
@@ -13,6 +15,8 @@ struct AVStream;
 // 0 when the file says nothing or asks for a turn that is not a whole
 // quarter, or a mirror image.
 int QuarterTurnsOf(const AVStream* stream);
+// The same for a display matrix as the file stores it (nine numbers).
+int QuarterTurnsOf(const int32_t* displayMatrix);
 
 // The picture turned clockwise by the given quarter turns, in its own format.
 QImage TurnedClockwise(const QImage& picture, int quarterTurns);

@@ -118,7 +118,7 @@ QString ExchangeDirectory::writeFailureMessage(const FileError& error)
     return QStringLiteral("Error while writing SCORIX result: ") + error.reason;
 }
 
-bool ExchangeDirectory::pollClipboardFlag(const std::function<void()>& takePicture) const
+bool ExchangeDirectory::pollClipboardFlag(const std::function<bool()>& takePicture) const
 {
     const QString flagPath = filePath(QStringLiteral("clipflag.txt"));
     const auto bytes = ReadWholeFile(flagPath);
@@ -127,7 +127,8 @@ bool ExchangeDirectory::pollClipboardFlag(const std::function<void()>& takePictu
     const auto field = FirstInputField(*bytes);
     if (!field || *field != QLatin1String("Ready"))
         return false;
-    takePicture();
+    if (!takePicture())
+        return false; // raised before the picture reached the clipboard: tried again next tick
     // Two blanks are anything but "Ready": the next tick leaves the screen
     // alone until the supplier raises the flag again.
     (void)ReplaceLines(flagPath, {QStringLiteral("  ")});

@@ -71,11 +71,13 @@ public:
     static QString writeFailureMessage(const FileError& error);
 
     // One tick of the clipboard-flag poll: when the first field of
-    // clipflag.txt is exactly "Ready", runs takePicture and then replaces
-    // the flag with one line of two blanks. Returns whether a picture was
-    // taken. Every failure (no directory, no flag, unreadable flag, flag not
-    // rewritable) ends the tick silently.
-    bool pollClipboardFlag(const std::function<void()>& takePicture) const;
+    // clipflag.txt is exactly "Ready", runs takePicture, and once that has
+    // taken a picture replaces the flag with one line of two blanks. Returns
+    // whether a picture was taken. Every failure (no directory, no flag,
+    // unreadable flag, no picture on the clipboard yet, flag not
+    // rewritable) ends the tick silently; without a picture the flag stays
+    // up for the next tick.
+    bool pollClipboardFlag(const std::function<bool()>& takePicture) const;
 
     // Deletes every *.bmp in the directory (consumed snapshots). Failures,
     // including a missing directory, are ignored.

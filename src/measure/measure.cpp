@@ -528,8 +528,10 @@ void Measure::pollClipboardFlag()
     // not frozen and the overlay stays as drawn.
     m_exchange.pollClipboardFlag([this] {
         const QImage picture = clipboardPicture();
-        if (!picture.isNull())
-            setPicture(picture);
+        if (picture.isNull())
+            return false;
+        setPicture(picture);
+        return true;
     });
 }
 

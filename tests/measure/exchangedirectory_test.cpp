@@ -178,6 +178,7 @@ struct FlagCase {
     const char* flag; // nullptr: no flag file
     bool taken;
     const char* after;
+    bool pictureOnClipboard = true;
 };
 
 class ClipboardFlag : public Exchange, public ::testing::WithParamInterface<FlagCase> {};
@@ -188,12 +189,17 @@ TEST_P(ClipboardFlag, TakesThePictureOnlyWhenReady)
     if (c.flag)
         write(file("clipflag.txt"), c.flag);
     int pictures = 0;
-    EXPECT_EQ(exchange.pollClipboardFlag([&] { ++pictures; }), c.taken);
+    const auto takePicture = [&] {
+        pictures += c.pictureOnClipboard ? 1 : 0;
+        return c.pictureOnClipboard;
+    };
+    EXPECT_EQ(exchange.pollClipboardFlag(takePicture), c.taken);
     EXPECT_EQ(pictures, c.taken ? 1 : 0);
     EXPECT_EQ(FileBytes(file("clipflag.txt")), c.after);
 
-    // The flag is down now (or never was up): the next tick does nothing.
-    EXPECT_FALSE(exchange.pollClipboardFlag([&] { ++pictures; }));
+    // The flag is down now (or never was up, or waits for its picture): the
+    // next tick takes nothing.
+    EXPECT_FALSE(exchange.pollClipboardFlag(takePicture));
     EXPECT_EQ(pictures, c.taken ? 1 : 0);
 }
 
@@ -204,14 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"Quoted", "\"Ready\"\r\n", true, "  \r\n"},
                       FlagCase{"LowerCase", "ready\r\n", false, "ready\r\n"},
                       FlagCase{"Blanks", "  \r\n", false, "  \r\n"}, FlagCase{"Empty", "", false, ""},
-                      FlagCase{"Missing", nullptr, false, "<missing>"}),
+                      FlagCase{"Missing", nullptr, false, "<missing>"},
+                      FlagCase{"ReadyBeforeThePicture", "Ready\r\n", false, "Ready\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exchange, ClipboardFlagWithoutDirectoryIsSilent)
 {
     ASSERT_TRUE(QDir(exchange.directory()).removeRecursively());
     bool taken = false;
-    EXPECT_FALSE(exchange.pollClipboardFlag([&] { taken = true; }));
+    EXPECT_FALSE(exchange.pollClipboardFlag([&] { return taken = true; }));
     EXPECT_FALSE(taken);
     EXPECT_FALSE(QDir(exchange.directory()).exists());
 }

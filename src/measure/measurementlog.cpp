@@ -69,13 +69,13 @@ QString NotStandardVideoWarning()
         "Warning, this is not a  standard ZPT file so it will not be saved in the Log for future reference");
 }
 
-bool WriteContactFrameLine(const ConfigState& config, const QString& videoPath, int64_t contactFrame,
-                           OperatorDialogs& dialogs, const Clock& clock)
+ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const QString& videoPath, int64_t contactFrame,
+                                        OperatorDialogs& dialogs, const Clock& clock)
 {
     const auto name = ParseRecordedVideoPath(videoPath);
     if (!name) {
         dialogs.message(NotStandardVideoWarning(), {}, OperatorDialogs::Icon::Warning);
-        return false;
+        return ContactFrameEntry::NotAJumpRecording;
     }
     const QString line = ContactFrameLine(clock.now(), *name, contactFrame, videoPath);
     if (auto appended = AppendLines(MeasurementLogPath(config), {line}); !appended) {
@@ -83,9 +83,9 @@ bool WriteContactFrameLine(const ConfigState& config, const QString& videoPath, 
                                        "Check the Save Video Directory in the configuration screen.")
                             .arg(appended.error().path, appended.error().reason),
                         {}, OperatorDialogs::Icon::Critical);
-        return false;
+        return ContactFrameEntry::LogNotWritten;
     }
-    return true;
+    return ContactFrameEntry::Entered;
 }
 
 QString PictureSavedResultsLine(const QDateTime& moment, const QString& picturePath)

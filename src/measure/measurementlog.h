@@ -38,13 +38,19 @@ QString ContactFrameLine(const QDateTime& moment, const RecordedVideoName& name,
 // The warning when a video's name does not follow the recorded-file pattern.
 QString NotStandardVideoWarning();
 
+// What became of a video's contact-frame line.
+enum class ContactFrameEntry {
+    NotAJumpRecording, // the name does not follow the pattern: nothing is kept for it
+    Entered,
+    LogNotWritten, // reported to the operator; the video's .info companion is still worth writing
+};
+
 // Appends the contact-frame line of the video to today's log. A path that
 // does not follow the pattern shows NotStandardVideoWarning (warning icon)
 // and writes nothing; a log that cannot be written is reported to the
-// operator. Returns whether the line was written: only then does the caller
-// write the video's .info companion.
-bool WriteContactFrameLine(const ConfigState& config, const QString& videoPath, int64_t contactFrame,
-                           OperatorDialogs& dialogs, const Clock& clock);
+// operator.
+ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const QString& videoPath, int64_t contactFrame,
+                                        OperatorDialogs& dialogs, const Clock& clock);
 
 // Results-file line after a picture save: date " " time " Saved picture: "
 // path.

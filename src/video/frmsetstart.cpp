@@ -651,7 +651,10 @@ void frmSetStart::settleFreshCapture(const QString& videoPath, int64_t contactFr
 
 void frmSetStart::recordCapture(const QString& videoPath, int64_t contactFrame)
 {
-    if (!WriteContactFrameLine(m_env.config, videoPath, contactFrame, m_env.dialogs, m_env.clock))
+    // A log held open elsewhere loses the line, not the contact frame kept
+    // beside the video.
+    if (WriteContactFrameLine(m_env.config, videoPath, contactFrame, m_env.dialogs, m_env.clock)
+        == ContactFrameEntry::NotAJumpRecording)
         return;
     if (auto written = WriteInfoCompanion(videoPath, contactFrame); !written)
         m_env.dialogs.message(QStringLiteral("The contact frame was not written beside the video in %1 (%2).").arg(written.error().path, written.error().reason), {},

@@ -75,7 +75,7 @@ protected:
 TEST_F(MeasurementLog, ContactFrameLineInPrintZones)
 {
     const QString path = QStringLiteral("C:\\Videos\\Ann Lee jump3.avi");
-    EXPECT_TRUE(WriteContactFrameLine(config, path, 57, dialogs, clock));
+    EXPECT_EQ(WriteContactFrameLine(config, path, 57, dialogs, clock), ContactFrameEntry::Entered);
     EXPECT_TRUE(dialogs.shown().empty());
     const QString line = "07-03-2026" + blanks(4) + "09:05:07" + blanks(6) + "Skier: Ann Lee " + blanks(13)
         + "Jump: 3" + blanks(7) + "Contact Frame:  57" + blanks(10) + "File: " + path;
@@ -83,7 +83,7 @@ TEST_F(MeasurementLog, ContactFrameLineInPrintZones)
 
     // A second contact frame goes below the first.
     const QString posix = QStringLiteral("/srv/videos/Skier1jump2.avi");
-    EXPECT_TRUE(WriteContactFrameLine(config, posix, 137, dialogs, clock));
+    EXPECT_EQ(WriteContactFrameLine(config, posix, 137, dialogs, clock), ContactFrameEntry::Entered);
     const QString second = "07-03-2026" + blanks(4) + "09:05:07" + blanks(6) + "Skier: Skier1" + blanks(1)
         + "Jump: 2" + blanks(7) + "Contact Frame:  137" + blanks(9) + "File: " + posix;
     EXPECT_EQ(log(), line.toLatin1() + "\r\n" + second.toLatin1() + "\r\n");
@@ -94,7 +94,8 @@ TEST_F(MeasurementLog, NonStandardNamesAreNotLogged)
 {
     for (const char* path : {"C:\\Videos\\clip.avi", "C:\\Videos\\Bobjump1234.avi"}) {
         dialogs.clear();
-        EXPECT_FALSE(WriteContactFrameLine(config, QString::fromLatin1(path), 57, dialogs, clock));
+        EXPECT_EQ(WriteContactFrameLine(config, QString::fromLatin1(path), 57, dialogs, clock),
+                  ContactFrameEntry::NotAJumpRecording);
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].text, "Warning, this is not a  standard ZPT file so it will not be saved in "
                                            "the Log for future reference");
@@ -106,7 +107,8 @@ TEST_F(MeasurementLog, NonStandardNamesAreNotLogged)
 TEST_F(MeasurementLog, MissingLogDirectoryIsReported)
 {
     config.videoDirectory = dir.filePath(QStringLiteral("gone"));
-    EXPECT_FALSE(WriteContactFrameLine(config, "C:\\V\\Skier1jump2.avi", 57, dialogs, clock));
+    EXPECT_EQ(WriteContactFrameLine(config, "C:\\V\\Skier1jump2.avi", 57, dialogs, clock),
+              ContactFrameEntry::LogNotWritten);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith("The contact frame was not entered in the measurement log "))
         << dialogs.shown()[0].text.toStdString();

@@ -301,6 +301,20 @@ TEST_F(FrameSelectionScreen, AVideoNotNamedAsRecordedIsNeitherLoggedNorGivenACom
     EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
 }
 
+TEST_F(FrameSelectionScreen, ALogThatCannotBeWrittenStillLeavesTheContactFrameBesideTheVideo)
+{
+    // A folder where the day's log should be: no line can go in.
+    ASSERT_TRUE(QDir().mkpath(logPath()));
+    const QString video = recordedVideo(QStringLiteral("Annjump4.avi"));
+    handOverCapture(video, 30.0, 60, 9);
+    dialogs.answer(Answer::Ok);
+    click("cmdMarkStart");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("The contact frame was not entered in the measurement log "));
+    EXPECT_EQ(FileBytes(video + QStringLiteral(".info")), (video + QStringLiteral(", 9\r\n")).toLatin1());
+    EXPECT_EQ(numberInAcceptedFrame(), 9);
+}
+
 TEST_F(FrameSelectionScreen, GridsNotReadyOrSetUpRequestedGoToGridSetUp)
 {
     handOverCapture(recordedVideo(QStringLiteral("Annjump4.avi")), 30.0, 60, 7);

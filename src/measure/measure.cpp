@@ -642,10 +642,15 @@ void Measure::moveMark(MarkMove move)
 {
     const ScreenPoint saved = m_impact ? m_impact->mark : ScreenPoint{};
     const ScreenPoint moved = MovedMark(saved, move);
+    const ScreenPoint before{m_state.markX, m_state.markY};
     m_state.markX = moved.x;
     m_state.markY = moved.y;
     // Silent on a fault: a held arrow key would stack one message per tick.
-    drawImpactMark(false);
+    // The point a jump is recorded at stays where the cross is drawn.
+    if (!drawImpactMark(false)) {
+        m_state.markX = before.x;
+        m_state.markY = before.y;
+    }
 }
 
 bool Measure::drawImpactMark(bool reportFault)

@@ -341,6 +341,19 @@ TEST_F(MeasureScreen, EachArrowButtonMovesTheMarkOnePixel)
     EXPECT_EQ(screen().state().markY, 1485);
 }
 
+TEST_F(MeasureScreen, AMoveTheGridCannotMapLeavesTheMarkAndItsPointWhereTheyAre)
+{
+    shown();
+    // The water is mapped nowhere at x = 1515 twips (the denominator is 0).
+    calibration.coefficients = {0, 0.001, 0, -1.0 / 1515, 0, 0, 0, 0.001};
+    clickPicture(QPoint(100, 100));
+    ASSERT_EQ(screen().impactMark()->mark.x, 1500);
+    click("AdjustRight");
+    EXPECT_EQ(screen().impactMark()->mark.x, 1500);
+    EXPECT_EQ(screen().state().markX, 1500);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
 TEST_F(MeasureScreen, HeldArrowKeysMoveTheMarkAtEveryTick)
 {
     Measure& m = shown();

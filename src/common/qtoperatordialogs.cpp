@@ -1,16 +1,44 @@
 #include "common/qtoperatordialogs.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+// A Yes/No question has no third answer: Escape and the window's close
+// button leave it on screen, as the original platform's boxes did. Taken as
+// "No" they would answer "Do you want to save this video capture?" by
+// deleting the jump's recording.
+class QuestionBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool answerRequired = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (answerRequired && event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (answerRequired) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
 
 QMessageBox::StandardButton toStandard(OperatorDialogs::Answer answer)
 {
@@ -52,7 +80,8 @@ QStringList QtOperatorDialogs::qtFilters(const QString& filter)
 OperatorDialogs::Answer QtOperatorDialogs::message(const QString& text, const QString& title, Icon icon,
                                                    Buttons buttons, std::optional<Answer> defaultButton)
 {
-    QMessageBox box(m_parent);
+    QuestionBox box(m_parent);
+    box.answerRequired = buttons == Buttons::YesNo;
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     switch (icon) {
@@ -79,7 +108,7 @@ OperatorDialogs::Answer QtOperatorDialogs::message(const QString& text, const QS
     case QMessageBox::Ok: return Answer::Ok;
     default:
         // Closing the box with Escape or the window button.
-        return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }
 

@@ -41,6 +41,10 @@ void CalibrationState::selectGrid(int n)
     checkScreenY = record.checkScreenY;
     checkSurveyX = record.checkSurveyX;
     checkSurveyY = record.checkSurveyY;
+    surveyDirection = record.corners[slotIndex(CornerSlot::UpperRight)].surveyX
+            < record.corners[slotIndex(CornerSlot::UpperLeft)].surveyX
+        ? 1.0
+        : -1.0;
 }
 
 void CalibrationState::updateAllGridsReady(int gridCount)

@@ -48,7 +48,9 @@ struct CalibrationState {
     void setReady(int n, bool ready);
 
     // Copies grid n's record into the live state (corners, coefficients,
-    // jump point, check buoy) and makes it the current grid.
+    // jump point, check buoy) and makes it the current grid. The splash
+    // indicator's side follows it: grids may have been surveyed with X
+    // running either way.
     void selectGrid(int n);
 
     // Sets allGridsReady when every configured grid 1..gridCount is ready;

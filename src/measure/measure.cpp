@@ -552,13 +552,6 @@ void Measure::selectNextGrid()
     m_ui->clearFarBuoyLabels();
     CalibrationState& calibration = m_env.calibration;
     calibration.selectGrid(next);
-    // The splash indicator's side follows the grid on display: grids may
-    // have been surveyed with X running either way.
-    const Corners& corners = calibration.grid(next).corners;
-    calibration.surveyDirection = corners[slotIndex(CornerSlot::UpperRight)].surveyX
-            < corners[slotIndex(CornerSlot::UpperLeft)].surveyX
-        ? 1.0
-        : -1.0;
     show_the_grid();
 }
 

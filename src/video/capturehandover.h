@@ -15,4 +15,6 @@ struct CaptureHandover {
     bool nameChangedWarningVisible = false; // the skier's name got "X" prefixes to keep a file
     QString skierName;                   // the capture screen's skier name box
     QString passNumber;                  // the capture screen's pass number box
+    bool nameFixed = false; // the frame selection screen corrected the name: the capture screen
+                            // takes skierName and passNumber back, once
 };

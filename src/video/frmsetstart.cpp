@@ -246,6 +246,7 @@ void frmSetStart::fixSkierName()
     capture.filePath = fixed.videoPath;
     capture.skierName = fixed.name;
     capture.passNumber = QStringLiteral("2");
+    capture.nameFixed = true;
 }
 
 void frmSetStart::takeOverViewedFile()

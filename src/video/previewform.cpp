@@ -112,11 +112,15 @@ void PreviewForm::wire()
 
 void PreviewForm::showEvent(QShowEvent* event)
 {
-    // The frame selection screen may have corrected the skier's name.
-    const CaptureHandover& handover = m_env.handover;
-    if (!handover.skierName.isEmpty() && handover.skierName != m_ui.txtSkierName->text()) {
+    // The frame selection screen may have corrected the skier's name. Taken
+    // once: a name typed here afterwards, or put here from the skier list,
+    // is the next skier's and stays.
+    CaptureHandover& handover = m_env.handover;
+    if (handover.nameFixed) {
+        handover.nameFixed = false;
         m_ui.txtSkierName->setText(handover.skierName);
         m_ui.txtPass->setText(handover.passNumber);
+        m_ui.Label4->hide();
     }
     QMainWindow::showEvent(event);
 }

@@ -581,6 +581,7 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
     EXPECT_EQ(capture.skierName, QStringLiteral("Ann"));
     EXPECT_EQ(capture.passNumber, QStringLiteral("2"));
+    EXPECT_TRUE(capture.nameFixed);
     EXPECT_TRUE(QFile::exists(renamed));
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);

@@ -143,4 +143,29 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
     }
 }
 
+TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
+{
+    CaptureScreen s;
+    // The last recording's name, handed over and not corrected.
+    s.handover.skierName = QStringLiteral("Ann");
+    s.handover.passNumber = QStringLiteral("3");
+    const auto typedThenShown = [&](const char* typed) {
+        s.ui().txtSkierName->setText(QString::fromLatin1(typed));
+        s.screen->show();
+        s.screen->hide();
+        return s.ui().txtSkierName->text();
+    };
+    EXPECT_EQ(typedThenShown("Bob"), QStringLiteral("Bob"));
+
+    // The frame selection screen renamed the recording.
+    s.handover.skierName = QStringLiteral("XAnn");
+    s.handover.passNumber = QStringLiteral("2");
+    s.handover.nameFixed = true;
+    s.ui().Label4->show();
+    EXPECT_EQ(typedThenShown("Ann"), QStringLiteral("XAnn"));
+    EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
+    EXPECT_TRUE(s.ui().Label4->isHidden());
+    EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
+}
+
 } // namespace

@@ -611,7 +611,9 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     showPosition();
 
     if (m_freshCapture) {
-        settleFreshCapture(m_ui->Text6->text(), m_markedFrame);
+        // The recording the frame came from, also when the operator went
+        // away and back (the path box is cleared then, the player is not).
+        settleFreshCapture(videoPath, m_markedFrame);
         m_freshCapture = false;
     }
     m_env.screenMode = QStringLiteral("SelectFrame");

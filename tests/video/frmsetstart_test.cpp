@@ -246,6 +246,20 @@ TEST_F(FrameSelectionScreen, AcceptingRecordsTheCaptureAndHandsTheFrameToMeasuri
     EXPECT_TRUE(QFile::exists(video));
 }
 
+TEST_F(FrameSelectionScreen, AFreshCaptureAcceptedAfterGoingAwayAndBackIsStillLogged)
+{
+    const QString video = recordedVideo(QStringLiteral("Annjump5.avi"));
+    handOverCapture(video, 30.0, 60, 12);
+    screen->hide();
+    screenMode = QStringLiteral("Setup");
+    screen->show();
+    EXPECT_TRUE(control<QLineEdit>("Text6")->text().isEmpty());
+    click("cmdMarkStart");
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(FileBytes(video + QStringLiteral(".info")), (video + QStringLiteral(", 12\r\n")).toLatin1());
+    EXPECT_TRUE(FileBytes(logPath()).contains("Contact Frame:  12"));
+}
+
 struct SaveModeCase {
     const char* mode;
     std::optional<Answer> answer; // the question's answer, when asked

@@ -69,6 +69,15 @@ std::expected<QStringList, FileError> ReadSkierList(const QString& listPath)
     return entries;
 }
 
+std::expected<QString, FileError> ReadFirstSkier(const QString& listPath)
+{
+    const auto bytes = ReadWholeFile(listPath);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    const QStringList lines = splitLines(decodePlainText(*bytes));
+    return lines.isEmpty() ? QString() : FoldCommas(lines.front());
+}
+
 QStringList ListInputFields(const QString& text)
 {
     QStringList fields;

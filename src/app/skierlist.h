@@ -32,6 +32,11 @@ std::expected<QString, FileError> ImportSkierList(const QString& chosenPath, con
 // commas folded, in the order of the file.
 std::expected<QStringList, FileError> ReadSkierList(const QString& listPath);
 
+// The name the capture screen starts with: the list's first line with its
+// commas folded, as the import and the picker give it; empty when the first
+// line is (the box keeps its name then).
+std::expected<QString, FileError> ReadFirstSkier(const QString& listPath);
+
 // The fields of a skier name file read by list-input rules: commas and line
 // ends separate fields, double quotes enclose a field (commas inside stay),
 // blanks around an unquoted field are dropped. Empty fields are left out.

@@ -1,7 +1,7 @@
 #include "video/previewform.h"
 
 #include "app/capturepanel.h"
-#include "app/configexit.h"
+#include "app/skierlist.h"
 #include "app/configstate.h"
 #include "app/frmselectskier.h"
 #include "app/settingsstore.h"
@@ -58,11 +58,13 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
         m_ui.captureTimeValue->setCurrentIndex(selected);
     }
 
-    // The skier: the first line of the skier list, its commas as blanks.
+    // The skier: the first line of the skier list, its commas as blanks, the
+    // same name the import and the picker give (a "Last,First" line is one
+    // name, not two fields).
     if (Exists(m_env.skierListPath)) {
-        const auto names = ReadSkierNameFile(m_env.skierListPath);
-        if (names && !names->isEmpty() && !names->first().isEmpty())
-            m_ui.txtSkierName->setText(QString(names->first()).replace(QLatin1Char(','), QLatin1Char(' ')));
+        const auto first = ReadFirstSkier(m_env.skierListPath);
+        if (first && !first->isEmpty())
+            m_ui.txtSkierName->setText(*first);
     } else {
         m_ui.txtSkierName->setText(QStringLiteral("Skier Name"));
     }

@@ -36,9 +36,13 @@ struct CaptureScreen {
     bool frameSelectionShown = false;
     std::unique_ptr<PreviewForm> screen;
 
-    explicit CaptureScreen(const QString& storedTime = {})
+    explicit CaptureScreen(const QString& storedTime = {}, const QByteArray& skierList = {})
     {
         QDir(dir.path()).mkdir(QStringLiteral("videos"));
+        if (!skierList.isNull()) {
+            QFile list(dir.filePath(QStringLiteral("SkierNames.txt")));
+            EXPECT_TRUE(list.open(QIODevice::WriteOnly) && list.write(skierList) == skierList.size());
+        }
         config.videoDirectory = dir.filePath(QStringLiteral("videos")) + QLatin1Char('/');
         if (!storedTime.isNull())
             settings.WriteSetting(QStringLiteral("captureTime"), storedTime);
@@ -67,6 +71,20 @@ TEST(CaptureScreen, RecordingLengthFromTheStoredSetting)
         CaptureScreen s(c.stored ? QString::fromLatin1(c.stored) : QString());
         EXPECT_EQ(s.ui().captureTimeValue->currentText(), QString::fromLatin1(c.selected)) << c.stored;
         EXPECT_EQ(s.settings.ReadSetting(QStringLiteral("captureTime")), QString::fromLatin1(c.storedAfter));
+    }
+}
+
+TEST(CaptureScreen, TheFirstSkierOfTheListIsTheNameTheListGivesEverywhere)
+{
+    const struct {
+        const char* list;
+        const char* name;
+    } cases[] = {{"Smith,Ann\r\nJones,Bo\r\n", "Smith Ann"},
+                 {"\"Smith, Ann\"\r\n", "\"Smith  Ann\""},
+                 {"\r\nJones\r\n", "SkierName"}}; // an empty first line leaves the box as it is
+    for (const auto& c : cases) {
+        CaptureScreen s({}, QByteArray(c.list));
+        EXPECT_EQ(s.ui().txtSkierName->text(), QString::fromLatin1(c.name)) << c.list;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "video/capturehandover.h"
 #include "widgets/livepicture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -98,6 +99,7 @@ void PreviewForm::wire()
     m_ui.txtSkierName->installEventFilter(this);
     connect(m_ui.btnGetName, &QPushButton::clicked, this, &PreviewForm::readScoringName);
     connect(m_ui.cmdStartCapture, &QPushButton::clicked, this, &PreviewForm::startRecording);
+    connect(m_ui.mnuStart, &QAction::triggered, this, &PreviewForm::startRecording);
     connect(m_ui.cmdStartTimer, &QPushButton::clicked, this, &PreviewForm::contact);
     connect(m_ui.cmdEndCapture, &QPushButton::clicked, this, &PreviewForm::stopRecording);
     connect(m_ui.cmdGoToTimer, &QPushButton::clicked, this, [this] {
@@ -215,6 +217,7 @@ void PreviewForm::readScoringName()
 void PreviewForm::setRecordingButtons(bool recording)
 {
     m_ui.cmdStartCapture->setEnabled(!recording);
+    m_ui.mnuStart->setEnabled(!recording); // a second start would open a second recording
     m_ui.cmdGoToTimer->setEnabled(!recording);
     m_ui.cmdGoSetup->setEnabled(!recording);
     m_ui.cmdStartTimer->setEnabled(recording);

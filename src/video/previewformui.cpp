@@ -79,5 +79,6 @@ PreviewFormUi BuildPreviewForm(QMainWindow* form)
     column->addWidget(ui.Text1);
     halves->addWidget(controls);
     form->setCentralWidget(central);
+    ui.mnuStart = Named(form->menuBar()->addAction(QStringLiteral("&Start Recording")), "mnuStart");
     return ui;
 }

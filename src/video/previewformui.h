@@ -1,6 +1,7 @@
 #pragma once
 
 class LivePicture;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,7 @@ struct PreviewFormUi {
     QPushButton* btnGetName = nullptr;
     QComboBox* captureTimeValue = nullptr;
     QPushButton* cmdStartCapture = nullptr;
+    QAction* mnuStart = nullptr; // the menu's way to start, with its Alt key
     QPushButton* cmdStartTimer = nullptr;
     QPushButton* cmdEndCapture = nullptr;
     QPushButton* cmdGoToTimer = nullptr;

@@ -9,6 +9,7 @@
 #include "video/capturehandover.h"
 #include "video/previewform.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,17 @@ TEST(CaptureScreen, StartingNeverOverwritesARecording)
     EXPECT_EQ(t.ui().txtSkierName->text(), QStringLiteral("Doe  Jo"));
     EXPECT_EQ(t.ui().txtPass->text(), QStringLiteral("1"));
     EXPECT_EQ(t.dialogs.texts(), QStringList{QStringLiteral("Sorry, you cannot use the \",\" character in this box")});
+}
+
+TEST(CaptureScreen, TheMenuStartsARecordingAsTheButtonDoes)
+{
+    CaptureScreen s;
+    s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+    EXPECT_EQ(s.ui().mnuStart->text(), QStringLiteral("&Start Recording"));
+    s.ui().mnuStart->trigger();
+    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
+    EXPECT_FALSE(s.ui().mnuStart->isEnabled());
+    EXPECT_FALSE(s.ui().cmdStartCapture->isEnabled());
 }
 
 TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)

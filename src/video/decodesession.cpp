@@ -175,16 +175,15 @@ QSize DecodeSession::frameSize() const
     return m_quarterTurns % 2 ? QSize(p->height, p->width) : QSize(p->width, p->height);
 }
 
-int64_t DecodeSession::pictureBytes()
+std::optional<int64_t> DecodeSession::pictureBytes() const
 {
     const AVCodecParameters* p = m_format->streams[m_streamIndex]->codecpar;
-    AVPixelFormat format = static_cast<AVPixelFormat>(p->format);
-    if (format == AV_PIX_FMT_NONE && m_pictureFormat == AV_PIX_FMT_NONE && m_index->frameCount() > 0)
-        (void)decodeThrough(0, [](int64_t, const AVFrame&) {}, Pace::OnlyWhatFrameNeeds);
-    if (format == AV_PIX_FMT_NONE)
-        format = m_pictureFormat;
-    const int bytes = av_image_get_buffer_size(format, p->width, p->height, 1);
-    return bytes > 0 ? bytes : int64_t{std::max(0, p->width)} * std::max(0, p->height) * 4;
+    const AVPixelFormat stated = static_cast<AVPixelFormat>(p->format);
+    const int bytes
+        = av_image_get_buffer_size(stated != AV_PIX_FMT_NONE ? stated : m_pictureFormat, p->width, p->height, 1);
+    if (bytes <= 0)
+        return std::nullopt;
+    return bytes;
 }
 
 AVRational DecodeSession::frameRate() const

@@ -14,6 +14,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One reader and decoder of the first video stream of a recording (AVI, MP4,
@@ -48,10 +49,10 @@ public:
     const QString& path() const { return m_path; }
     // The picture size the stream declares, as shown (turned upright).
     QSize frameSize() const;
-    // Bytes a decoded picture of the stream takes. Where the file does not
-    // say its pixel format, frame 0 is decoded to learn it (4 bytes a pixel
-    // when even that fails).
-    int64_t pictureBytes();
+    // Bytes a decoded picture of the stream takes, from the pixel format the
+    // file states or, failing that, the one of the pictures decoded so far;
+    // none before either is known.
+    std::optional<int64_t> pictureBytes() const;
     // Quarter turns clockwise that show the decoded pictures upright.
     int quarterTurns() const { return m_quarterTurns; }
     // Frames per second as an AVI stream declares them (rate / scale); for

@@ -43,7 +43,13 @@ FrameDecoder::FrameDecoder(std::unique_ptr<DecodeSession> session, Options optio
     const int64_t wanted = int64_t{m_options.keepBehind} + m_options.keepAhead + 1;
     if (wanted == 1)
         return; // nothing kept but the frame asked for
-    const int64_t fits = std::max<int64_t>(1, m_options.keepBytes / std::max<int64_t>(1, m_session->pictureBytes()));
+    // A stream that does not state its pixel format shows it with its first
+    // picture, which stays kept for the first look at the recording.
+    if (!m_session->pictureBytes())
+        (void)picture(0);
+    const QSize size = m_session->frameSize();
+    const int64_t bytes = m_session->pictureBytes().value_or(int64_t{size.width()} * size.height() * 4);
+    const int64_t fits = std::max<int64_t>(1, m_options.keepBytes / std::max<int64_t>(1, bytes));
     if (fits < wanted) {
         m_options.keepBehind = static_cast<int>(fits * m_options.keepBehind / wanted);
         m_options.keepAhead = static_cast<int>(fits * m_options.keepAhead / wanted);

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,10 +78,19 @@ struct Station {
     }
 };
 
+// The screen must go before the application object does, so main ends it.
+std::optional<Station>& stationSlot()
+{
+    static std::optional<Station> s;
+    return s;
+}
+
 Station& station()
 {
-    static Station s;
-    return s;
+    std::optional<Station>& s = stationSlot();
+    if (!s)
+        s.emplace();
+    return *s;
 }
 
 void moveTo(PictureCanvas* canvas, QPoint at)
@@ -161,6 +171,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    stationSlot().reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -494,6 +494,7 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
     struct Close {
         std::int64_t frame;
         cv::Mat moving;     // the skier and what moves with it
+        cv::Mat faint;      // what may move, on a lower threshold
         cv::Mat difference; // from the water, the largest of the three channels
         cv::Mat whitening;  // paler and brighter than the water: foam, spray, wake, rope
     };
@@ -535,6 +536,11 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         Close c;
         c.frame = n;
         c.moving = most16 > threshold;
+        // Half as sure: dark skis on dark water show hardly more than the
+        // ripples do. Taken only where they join what is sure.
+        cv::Mat faintThreshold;
+        spread.convertTo(faintThreshold, CV_16S, 1.0, 7.0);
+        c.faint = most16 > faintThreshold;
         c.difference = most;
         // Foam and spray, the wake's lines and the rope are water gone
         // whiter; the skier's suit and skis are colours of their own.
@@ -557,6 +563,7 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         std::int64_t frame;
         cv::Mat labels;
         cv::Mat stats;
+        cv::Mat skis; // the figure grown along its rows into faint pixels
         cv::Mat difference;
     };
     std::vector<Figure> figures;
@@ -565,6 +572,21 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         f.frame = c.frame;
         cv::Mat skier = c.moving & ~c.whitening;
         cv::morphologyEx(skier, skier, cv::MORPH_CLOSE, closing);
+        // The figure grown along its rows into the faint pixels it touches,
+        // as far as a ski reaches from the boots: where the skis run.
+        const cv::Mat reachable = c.faint & ~c.whitening;
+        const int reach = std::max(3, static_cast<int>(std::lround(1.2 * perMetre)));
+        const cv::Mat sideways = cv::getStructuringElement(cv::MORPH_RECT, {3, 1});
+        f.skis = skier.clone();
+        for (int i = 0; i < reach; ++i) {
+            cv::Mat grown;
+            cv::dilate(f.skis, grown, sideways);
+            grown &= reachable;
+            grown |= f.skis;
+            if (cv::countNonZero(grown != f.skis) == 0)
+                break;
+            f.skis = grown;
+        }
         cv::Mat centroids;
         cv::connectedComponentsWithStats(skier, f.labels, f.stats, centroids, 8, CV_32S);
         f.difference = c.difference;
@@ -593,6 +615,14 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
             const int label = f.labels.at<int>(y, x);
             return label > 0 && f.stats.at<int>(label, cv::CC_STAT_AREA) >= 4;
         };
+        // A faint ski pixel counts when its row of them runs into the figure.
+        const auto reachesSolid = [&](int y, int x) {
+            const int step = forwards > 0 ? 1 : -1;
+            for (int k = x; k >= from && k <= to && f.skis.at<uchar>(y, k); k += step)
+                if (solid(y, k))
+                    return true;
+            return false;
+        };
         int lowest = -1;
         for (int y = bottom; y >= top && lowest < 0; --y)
             for (int x = from; x <= to; ++x)
@@ -608,18 +638,33 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         for (int k = 0; k <= to - from && (tail < 0 || bottomAtTail < 0); ++k) {
             const int x = forwards > 0 ? from + k : to - k;
             for (int y = std::max(top, lowest - skiRows); y <= lowest && tail < 0; ++y)
-                if (solid(y, x))
+                if (solid(y, x) || (f.skis.at<uchar>(y, x) && reachesSolid(y, x)))
                     tail = x;
             if (bottomAtTail < 0 && solid(lowest, x))
                 bottomAtTail = x;
         }
-        double edge = 1.0;
-        if (lowest > 0) {
-            const double inside = f.difference.at<uchar>(lowest - 1, bottomAtTail);
-            if (inside > 0.0)
-                edge = std::clamp(f.difference.at<uchar>(lowest, bottomAtTail) / inside, 0.0, 1.0);
+        // The lower edge where the difference from the water has fallen to
+        // half its height over the ski, between pixel middles.
+        double edge = lowest + 1.0;
+        {
+            double peak = 0.0;
+            for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
+                peak = std::max(peak, double(f.difference.at<uchar>(y, bottomAtTail)));
+            const double half = peak / 2.0;
+            int peakRow = lowest;
+            for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
+                if (f.difference.at<uchar>(y, bottomAtTail) >= peak)
+                    peakRow = y;
+            for (int y = peakRow; y + 1 < f.difference.rows && y <= lowest + 2; ++y) {
+                const double here = f.difference.at<uchar>(y, bottomAtTail);
+                const double below = f.difference.at<uchar>(y + 1, bottomAtTail);
+                if (here >= half && below < half) {
+                    edge = y + 0.5 + (here - half) / (here - below);
+                    break;
+                }
+            }
         }
-        return QPointF(roi.x + tail + (forwards > 0 ? 0.0 : 1.0), roi.y + lowest + edge);
+        return QPointF(roi.x + tail + (forwards > 0 ? 0.0 : 1.0), roi.y + edge);
     };
 
     // The landing as the tails make it: down onto the water on their thrown

@@ -80,14 +80,26 @@ std::optional<Candidate> refine(const cv::Mat& bgr, const cv::Mat& mask, cv::Rec
     if (span < 40.0 * 40.0)
         return std::nullopt;
 
-    cv::Mat share;
-    patch.convertTo(share, CV_32FC3);
-    cv::subtract(share, cv::Scalar(water[0], water[1], water[2]), share);
-    cv::transform(share, share, cv::Matx13f(float(towards[0] / span), float(towards[1] / span), float(towards[2] / span)));
+    cv::Mat offWater, share;
+    patch.convertTo(offWater, CV_32FC3);
+    cv::subtract(offWater, cv::Scalar(water[0], water[1], water[2]), offWater);
+    cv::transform(offWater, share,
+                  cv::Matx13f(float(towards[0] / span), float(towards[1] / span), float(towards[2] / span)));
+    // A pixel off the line from the water's colour to the mark's is
+    // something else: foam of a wake behind the buoy, a boat beside it.
+    // Its distance from that line: |d|^2 - share^2 |towards|^2.
+    cv::Mat squared, apart;
+    cv::multiply(offWater, offWater, squared);
+    cv::transform(squared, apart, cv::Matx13f(1.0f, 1.0f, 1.0f));
+    cv::Mat along;
+    cv::multiply(share, share, along, span);
+    apart -= along;
+    const double tolerance = std::max(12.0, 0.3 * std::sqrt(span));
     // A fifth of the colour counts nothing, nine tenths count whole.
     share = (share - 0.2f) / 0.7f;
     cv::threshold(share, share, 1.0, 1.0, cv::THRESH_TRUNC);
     cv::threshold(share, share, 0.0, 0.0, cv::THRESH_TOZERO);
+    share.setTo(0.0f, apart > tolerance * tolerance);
 
     cv::Point2d centre(start.x - window.x, start.y - window.y);
     const double radius = 0.5 * std::max(box.width, box.height) + 2.0;

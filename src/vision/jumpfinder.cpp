@@ -65,7 +65,6 @@ public:
 
     double s(double col) const { return m_sFrom + (col + 0.5) * m_cell; }
     double z(double row) const { return m_zTo - (row + 0.5) * m_cell; }
-    double cell() const { return m_cell; }
 
     // The picture pixel the view shows at (s, z).
     std::optional<QPointF> pixel(double s, double z) const
@@ -85,10 +84,9 @@ private:
 
 // Something moving in the side view, in metres.
 struct Blob {
-    double sLeft = 0.0, sRight = 0.0;
-    double zBottom = 0.0, zTop = 0.0;
-    double sBottom = 0.0; // along the line under its lowest part
-    double sTop = 0.0;    // under its highest part: a skier's head
+    double zBottom = 0.0;
+    double zTop = 0.0;
+    double sTop = 0.0; // along the line under its highest part: a skier's head
 };
 
 // The skier's head: nothing is above it, whatever the water, the wake or
@@ -110,25 +108,18 @@ std::vector<Blob> blobsOf(const cv::Mat& mask, const SideView& view)
         const int left = stats.at<int>(i, cv::CC_STAT_LEFT);
         const int top = stats.at<int>(i, cv::CC_STAT_TOP);
         const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
-        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        const int bottom = top + height - 1;
-        const auto middleOfRow = [&](int row) {
-            double sum = 0.0;
-            int n = 0;
-            for (int c = left; c < left + width; ++c)
-                if (labels.at<int>(row, c) == i) {
-                    sum += c;
-                    ++n;
-                }
-            return sum / std::max(n, 1);
-        };
+        const int bottom = top + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1;
+        double sum = 0.0;
+        int n = 0;
+        for (int c = left; c < left + width; ++c)
+            if (labels.at<int>(top, c) == i) {
+                sum += c;
+                ++n;
+            }
         Blob b;
-        b.sLeft = view.s(left - 0.5);
-        b.sRight = view.s(left + width - 0.5);
         b.zTop = view.z(top - 0.5);
         b.zBottom = view.z(bottom + 0.5);
-        b.sBottom = view.s(middleOfRow(bottom));
-        b.sTop = view.s(middleOfRow(top));
+        b.sTop = view.s(sum / std::max(n, 1));
         blobs.push_back(b);
     }
     return blobs;
@@ -154,7 +145,6 @@ std::vector<double> polyfit(const std::vector<double>& t, const std::vector<doub
         coefficients[d] = c.at<double>(d, 0);
     return coefficients;
 }
-
 
 // The skier's head in the side view, thrown from the ramp's top edge: at
 // the take-off moment it is over the jump point (s 0) at the ramp's height
@@ -219,8 +209,8 @@ int agreeing(const Flight& f, const std::vector<std::vector<Top>>& tops, double 
     return count;
 }
 
-// The flight through two tops of frames apart: the first at the ramp's top
-// edge, the second where the same head is some frames later.
+// The flight through two tops some frames apart, as the same head: nothing
+// when no skier thrown from the ramp could pass through both.
 std::optional<Flight> flightThrough(std::int64_t n1, const Top& a, std::int64_t n2, const Top& b, double rate)
 {
     const double t1 = n1 / rate;
@@ -321,101 +311,165 @@ void middleOf(const std::vector<cv::Mat>& p, cv::Mat& middle, cv::Mat& spread)
     cv::max(spread, channels[2], spread);
 }
 
-
 const QString noJump = QStringLiteral("No skier was seen leaving the ramp and coming down on the water.");
 
-} // namespace
+// What the close look keeps of a frame: what moves and is coloured (the
+// skier, the parts of one figure a pixel or two apart joined), the same
+// grown along its rows into faint pixels (where the skis run), and how far
+// each pixel is from the water.
+struct Figure {
+    std::int64_t frame = 0;
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat skis;
+    cv::Mat difference;
+};
 
-std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid)
+// The landing as the tails make it: down onto the water on their thrown
+// path at the moment of contact, then on along the line from the jump point
+// through the point of contact, slowing down.
+struct Landing {
+    double moment = 0.0; // seconds from frame 0
+    double sink = 0.0;   // m/s downwards at the touch
+    double speed = 0.0;  // m/s along the water
+    double x = 0.0;      // survey metres of the first point of contact
+    double y = 0.0;
+};
+
+// How coloured a picture is, pixel by pixel: its largest channel less its
+// smallest.
+cv::Mat colourfulness(const cv::Mat& picture)
 {
-    const QSize size = frames.frameSize();
-    const auto made = CourseGeometry::fromGrid(grid.coefficients, size);
-    if (!made)
-        return std::unexpected(made.error());
-    const CourseGeometry& geometry = *made;
-    const std::int64_t count = frames.frameCount();
-    const double rate = frames.framesPerSecond();
-    if (count < 10 || !(rate > 0.0))
-        return std::unexpected(noJump);
+    std::vector<cv::Mat> colour;
+    cv::split(picture, colour);
+    cv::Mat hi, lo, spread;
+    cv::max(colour[0], colour[1], hi);
+    cv::max(hi, colour[2], hi);
+    cv::min(colour[0], colour[1], lo);
+    cv::min(lo, colour[2], lo);
+    cv::subtract(hi, lo, spread);
+    return spread;
+}
 
-    JumpLine line;
-    line.jumpX = grid.jumpX;
-    line.jumpY = grid.jumpY;
-    double cornerX = 0.0;
-    double farthest = 0.0;
-    for (const GridCorner& c : grid.corners)
-        cornerX += c.surveyX / 4.0;
-    line.sign = cornerX >= grid.jumpX ? 1.0 : -1.0;
-    for (const GridCorner& c : grid.corners)
-        farthest = std::max(farthest, line.sign * (c.surveyX - grid.jumpX));
-    line.farS = farthest + 8.0;
+// One recording's jump, found in three steps: the quick look finds the
+// flight, the close look the ski tails around its end, the fit the landing.
+class JumpAnalysis {
+public:
+    JumpAnalysis(RecordingFrames& frames, const CourseGeometry& geometry, const JumpLine& line)
+        : m_frames(frames)
+        , m_geometry(geometry)
+        , m_line(line)
+        , m_size(frames.frameSize())
+        , m_count(frames.frameCount())
+        , m_rate(frames.framesPerSecond())
+    {
+    }
 
-    // The quick look: every other frame (at 30 a second), small, seen from
-    // the side. A flight of a second or two leaves enough of them.
-    const std::int64_t every = std::max<std::int64_t>(1, std::lround(rate / 15.0));
+    std::expected<JumpProposal, QString> run()
+    {
+        if (m_count < 10 || !(m_rate > 0.0))
+            return std::unexpected(noJump);
+        if (auto looked = lookQuickly(); !looked)
+            return std::unexpected(looked.error());
+        const auto flight = findFlight();
+        if (!flight)
+            return std::unexpected(noJump);
+        if (auto looked = lookClosely(*flight); !looked)
+            return std::unexpected(looked.error());
+        return fitLanding(*flight);
+    }
+
+private:
+    std::expected<void, QString> lookQuickly();
+    std::optional<Flight> findFlight() const;
+    std::expected<void, QString> lookClosely(const Flight& flight);
+    std::optional<QPointF> tailsOn(const Figure& f, QPointF expected) const;
+    std::optional<QPointF> tailsAt(const Landing& l, double t) const;
+    std::expected<JumpProposal, QString> fitLanding(const Flight& flight) const;
+
+    RecordingFrames& m_frames;
+    const CourseGeometry& m_geometry;
+    JumpLine m_line;
+    QSize m_size;
+    std::int64_t m_count;
+    double m_rate;
+
+    // The quick look.
+    std::int64_t m_every = 1;
+    std::optional<SideView> m_view;
+    std::vector<std::vector<Top>> m_tops; // by frame
+
+    // The close look.
+    double m_perMetre = 0.0; // picture pixels a metre across at the landing
+    double m_forwards = 1.0; // -1 when the skier runs leftwards on the picture
+    cv::Rect m_roi;
+    std::vector<Figure> m_figures;
+};
+
+// Every other frame (at 30 a second), small, seen from the side: the tops of
+// what moves against MOG2's model of the course. A flight of a second or two
+// leaves enough of them.
+std::expected<void, QString> JumpAnalysis::lookQuickly()
+{
+    m_every = std::max<std::int64_t>(1, std::lround(m_rate / 15.0));
     int shift = 0;
-    while (shift < 3 && (size.width() >> (shift + 1)) >= 300)
+    while (shift < 3 && (m_size.width() >> (shift + 1)) >= 300)
         ++shift;
-    const double middleDepth = geometry.depth(line.x(line.farS / 2.0), line.jumpY);
+    const double middleDepth = m_geometry.depth(m_line.x(m_line.farS / 2.0), m_line.jumpY);
     if (!(middleDepth > 0.0))
         return std::unexpected(noJump);
-    const double cell = middleDepth / (geometry.focalPixels() / (1 << shift));
-    const SideView coarse(geometry, line, -10.0, line.farS, -2.5, 10.0, cell, shift);
+    const double cell = middleDepth / (m_geometry.focalPixels() / (1 << shift));
+    m_view.emplace(m_geometry, m_line, -10.0, m_line.farS, -2.5, 10.0, cell, shift);
     auto model = cv::createBackgroundSubtractorMOG2(90, 12.0, false);
-    std::vector<std::vector<Blob>> blobs(static_cast<std::size_t>(count));
     const cv::Mat upright = cv::getStructuringElement(cv::MORPH_RECT, {1, 2});
     const cv::Mat gathering = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
-    const cv::Mat closing = cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3});
-    for (std::int64_t n = 0; n < count; n += every) {
-        auto picture = frames.frame(n, shift);
+    m_tops.assign(static_cast<std::size_t>(m_count), {});
+    for (std::int64_t n = 0; n < m_count; n += m_every) {
+        auto picture = m_frames.frame(n, shift);
         if (!picture)
             return std::unexpected(picture.error());
-        cv::Mat grey;
-        cv::cvtColor(wrap(*picture), grey, cv::COLOR_BGR2GRAY);
+        // In colour: a blue suit on blue water is as bright as the water.
         cv::Mat moving;
-        model->apply(coarse.sample(grey), moving);
+        model->apply(m_view->sample(wrap(*picture)), moving);
         // Lines a cell thin that lie along the water go: the tow rope, the
         // skis, the edges of the wake. Then the parts of one skier, a cell
         // or two apart, make one figure.
         cv::morphologyEx(moving, moving, cv::MORPH_OPEN, upright);
         cv::morphologyEx(moving, moving, cv::MORPH_CLOSE, gathering);
-        blobs[static_cast<std::size_t>(n)] = blobsOf(moving, coarse);
-    }
-
-    // The tops of everything moving, where a head may be.
-    std::vector<std::vector<Top>> tops(blobs.size());
-    for (std::size_t n = 0; n < blobs.size(); ++n)
-        for (const Blob& b : blobs[n])
+        for (const Blob& b : blobsOf(moving, *m_view))
             if (b.zTop - b.zBottom >= 0.4 && b.zTop >= 1.0)
-                tops[n].push_back({b.sTop, b.zTop});
+                m_tops[static_cast<std::size_t>(n)].push_back({b.sTop, b.zTop});
+    }
+    return {};
+}
 
-    // The flight: through the same head on two frames some way apart, the
-    // one most frames agree with. Through the ramp's top edge (which the
-    // camera need not see) and falling as anything thrown, so two heads
-    // decide it.
+// The flight: through the same head on two frames some way apart, the one
+// most frames agree with. Through the ramp's top edge (which the camera need
+// not see) and falling as anything thrown, so two heads decide it.
+std::optional<Flight> JumpAnalysis::findFlight() const
+{
     std::optional<Flight> best;
     int bestCount = 0;
-    std::vector<std::pair<std::int64_t, Top>> bestKept;
     const auto framesFor = [&](double seconds) {
-        return std::max<std::int64_t>(1, std::lround(seconds * rate / every)) * every;
+        return std::max<std::int64_t>(1, std::lround(seconds * m_rate / m_every)) * m_every;
     };
     const std::int64_t steps[] = {framesFor(0.2), framesFor(0.3)};
-    for (std::int64_t n1 = 0; n1 < count; n1 += every)
-        for (const Top& a : tops[static_cast<std::size_t>(n1)]) {
+    for (std::int64_t n1 = 0; n1 < m_count; n1 += m_every)
+        for (const Top& a : m_tops[static_cast<std::size_t>(n1)]) {
             if (a.z < 1.5 || a.s < -1.5)
                 continue;
             for (std::int64_t step : steps) {
                 const std::int64_t n2 = n1 + step;
-                if (n2 >= count)
+                if (n2 >= m_count)
                     continue;
-                for (const Top& b : tops[static_cast<std::size_t>(n2)]) {
-                    const double along = (b.s - a.s) / (step / rate);
+                for (const Top& b : m_tops[static_cast<std::size_t>(n2)]) {
+                    const double along = (b.s - a.s) / (step / m_rate);
                     if (along < 10.0 || along > 36.0)
                         continue;
-                    const auto f = flightThrough(n1, a, n2, b, rate);
+                    const auto f = flightThrough(n1, a, n2, b, m_rate);
                     if (!f)
                         continue;
-                    const int agree = agreeing(*f, tops, rate, every, coarse, size, nullptr);
+                    const int agree = agreeing(*f, m_tops, m_rate, m_every, *m_view, m_size, nullptr);
                     if (agree > bestCount) {
                         bestCount = agree;
                         best = f;
@@ -424,159 +478,113 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
             }
         }
     if (!best)
-        return std::unexpected(noJump);
+        return std::nullopt;
     for (int round = 0; round < 3; ++round) {
-        bestKept.clear();
-        agreeing(*best, tops, rate, every, coarse, size, &bestKept);
-        best = refined(*best, bestKept, rate);
+        std::vector<std::pair<std::int64_t, Top>> kept;
+        agreeing(*best, m_tops, m_rate, m_every, *m_view, m_size, &kept);
+        best = refined(*best, kept, m_rate);
     }
     Flight flight = *best;
-    // Roughly down: the head as far below its take-off height as a ramp
-    // is high.
+    // Roughly down: the head as far below its take-off height as a ramp is
+    // high.
     const double apex = flight.takeOff + flight.climb / gravity;
-    const double drop = flight.height - rampHeight;
-    const double disc = flight.climb * flight.climb - 2.0 * gravity * (drop - flight.height);
-    flight.touchdown = flight.takeOff + (flight.climb + std::sqrt(std::max(0.0, disc))) / gravity;
+    flight.touchdown
+        = flight.takeOff + (flight.climb + std::sqrt(flight.climb * flight.climb + 2.0 * gravity * rampHeight)) / gravity;
     int visible = 0;
-    bestCount = agreeing(flight, tops, rate, every, coarse, size, nullptr, &visible);
-    if (bestCount < 5 || bestCount < 0.5 * visible || flight.touchdown - apex < 0.2)
-        return std::unexpected(noJump);
-    const auto coarseFrame = static_cast<std::int64_t>(std::ceil(flight.touchdown * rate));
-    if (coarseFrame >= count)
-        return std::unexpected(noJump);
-    const TrackPoint coarseContact = flight.head(flight.touchdown, coarseFrame);
-    const auto expectedAt = [&](std::int64_t n) -> std::optional<QPointF> {
-        const TrackPoint p = flight.head(n / rate, n);
-        return coarse.pixel(p.s, p.z);
-    };
+    const int agree = agreeing(flight, m_tops, m_rate, m_every, *m_view, m_size, nullptr, &visible);
+    if (agree < 5 || agree < 0.5 * visible || flight.touchdown - apex < 0.2
+        || std::ceil(flight.touchdown * m_rate) >= m_count)
+        return std::nullopt;
+    return flight;
+}
 
-    // The close look: the frames around the touchdown at full size, against
-    // the water as it was before the skier came.
-    const double landingDepth = geometry.depth(line.x(coarseContact.s), line.jumpY);
-    const double perMetre = geometry.focalPixels() / landingDepth;
-    const std::int64_t first = std::max<std::int64_t>(0, coarseContact.frame - 8);
-    const std::int64_t last = std::min<std::int64_t>(count - 1, coarseContact.frame + 8);
+// The frames around the touchdown at full size, each against the same place
+// a few frames before: the skier was more than its length further back
+// then, while the water and the wake's lines look much the same. (Frames
+// after it would hold the spray where the skis came down.)
+std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
+{
+    const SideView& view = *m_view;
+    const auto touchdownFrame = static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate));
+    const TrackPoint touchdown = flight.head(flight.touchdown, touchdownFrame);
+    const auto headAt = [&](std::int64_t n) {
+        const TrackPoint p = flight.head(n / m_rate, n);
+        return view.pixel(p.s, p.z);
+    };
+    const auto firstAt = view.pixel(0.0, flight.height);
+    const auto lastAt = view.pixel(touchdown.s, touchdown.z);
+    m_forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
+    m_perMetre = m_geometry.focalPixels() / m_geometry.depth(m_line.x(touchdown.s), m_line.jumpY);
+    const std::int64_t first = std::max<std::int64_t>(0, touchdownFrame - 8);
+    const std::int64_t last = std::min<std::int64_t>(m_count - 1, touchdownFrame + 8);
     cv::Rect2d area;
     bool areaSet = false;
     for (std::int64_t n = first; n <= last; ++n) {
-        const auto at = expectedAt(n);
+        const auto at = headAt(n);
         if (!at)
             continue;
         // From the head: the skis reach back behind it and down below it.
-        const cv::Rect2d around(at->x() - 2.6 * perMetre, at->y() - 0.6 * perMetre, 4.6 * perMetre, 3.4 * perMetre);
+        const double back = m_forwards > 0 ? 2.6 : 2.0;
+        const cv::Rect2d around(at->x() - back * m_perMetre, at->y() - 0.6 * m_perMetre, 4.6 * m_perMetre,
+                                3.4 * m_perMetre);
         area = areaSet ? (area | around) : around;
         areaSet = true;
     }
     if (!areaSet)
         return std::unexpected(noJump);
-    const cv::Rect roi = cv::Rect(cvFloor(area.x) - 6, cvFloor(area.y) - 6, cvCeil(area.width) + 12,
-                                  cvCeil(area.height) + 12)
-        & cv::Rect(0, 0, size.width(), size.height());
-    if (roi.width < 8 || roi.height < 8)
+    m_roi = cv::Rect(cvFloor(area.x) - 6, cvFloor(area.y) - 6, cvCeil(area.width) + 12, cvCeil(area.height) + 12)
+        & cv::Rect(0, 0, m_size.width(), m_size.height());
+    if (m_roi.width < 8 || m_roi.height < 8)
         return std::unexpected(noJump);
 
-    // Each frame of the close look against the same place a few frames
-    // before: the skier was more than its length further back then, while
-    // the water and the wake's lines look much the same. (Frames after it
-    // would hold the spray where the skis came down.)
-    const std::int64_t apart = std::max<std::int64_t>(3, static_cast<std::int64_t>(std::ceil(0.15 * rate)));
+    const std::int64_t apart = std::max<std::int64_t>(3, static_cast<std::int64_t>(std::ceil(0.15 * m_rate)));
     const std::int64_t from = std::max<std::int64_t>(0, first - 3 * apart);
-    const std::int64_t to = last;
     std::vector<cv::Mat> crops;
-    for (std::int64_t n = from; n <= to; ++n) {
-        auto picture = frames.frame(n, 0);
+    for (std::int64_t n = from; n <= last; ++n) {
+        auto picture = m_frames.frame(n, 0);
         if (!picture)
             return std::unexpected(picture.error());
-        crops.push_back(wrap(*picture)(roi).clone());
+        crops.push_back(wrap(*picture)(m_roi).clone());
     }
-    const auto crop = [&](std::int64_t n) -> const cv::Mat& { return crops[static_cast<std::size_t>(n - from)]; };
-
-    struct Close {
-        std::int64_t frame;
-        cv::Mat moving;     // the skier and what moves with it
-        cv::Mat faint;      // what may move, on a lower threshold
-        cv::Mat difference; // from the water, the largest of the three channels
-        cv::Mat whitening;  // paler and brighter than the water: foam, spray, wake, rope
-    };
-    // How coloured a picture is, pixel by pixel: its largest channel less
-    // its smallest.
-    const auto colourfulness = [](const cv::Mat& picture) {
-        std::vector<cv::Mat> colour;
-        cv::split(picture, colour);
-        cv::Mat hi, lo, spread;
-        cv::max(colour[0], colour[1], hi);
-        cv::max(hi, colour[2], hi);
-        cv::min(colour[0], colour[1], lo);
-        cv::min(lo, colour[2], lo);
-        cv::subtract(hi, lo, spread);
-        return spread;
-    };
-    std::vector<Close> close;
+    const cv::Mat joining = cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3});
+    const cv::Mat sideways = cv::getStructuringElement(cv::MORPH_RECT, {3, 1});
+    const int reach = std::max(3, static_cast<int>(std::lround(1.2 * m_perMetre)));
+    m_figures.clear();
     for (std::int64_t n = first; n <= last; ++n) {
         std::vector<cv::Mat> around;
         for (std::int64_t k : {n - 3 * apart, n - 2 * apart, n - apart})
-            if (k >= from && k <= to)
-                around.push_back(crop(k));
+            if (k >= from)
+                around.push_back(crops[static_cast<std::size_t>(k - from)]);
         if (around.size() < 2)
             continue;
+        const cv::Mat& now = crops[static_cast<std::size_t>(n - from)];
         cv::Mat water, spread;
         middleOf(around, water, spread);
-        cv::Mat threshold;
-        spread.convertTo(threshold, CV_16S, 2.0, 14.0);
-        const cv::Mat& now = crop(n);
         cv::Mat difference;
         cv::absdiff(now, water, difference);
         std::vector<cv::Mat> channels;
         cv::split(difference, channels);
-        cv::Mat most;
-        cv::max(channels[0], channels[1], most);
-        cv::max(most, channels[2], most);
-        cv::Mat most16;
-        most.convertTo(most16, CV_16S);
-        Close c;
-        c.frame = n;
-        c.moving = most16 > threshold;
+        Figure f;
+        f.frame = n;
+        cv::max(channels[0], channels[1], f.difference);
+        cv::max(f.difference, channels[2], f.difference);
+        cv::Mat most, sure, faint;
+        f.difference.convertTo(most, CV_16S);
+        spread.convertTo(sure, CV_16S, 2.0, 14.0);
         // Half as sure: dark skis on dark water show hardly more than the
         // ripples do. Taken only where they join what is sure.
-        cv::Mat faintThreshold;
-        spread.convertTo(faintThreshold, CV_16S, 1.0, 7.0);
-        c.faint = most16 > faintThreshold;
-        c.difference = most;
+        spread.convertTo(faint, CV_16S, 1.0, 7.0);
         // Foam and spray, the wake's lines and the rope are water gone
         // whiter; the skier's suit and skis are colours of their own.
         cv::Mat grey, waterGrey;
         cv::cvtColor(now, grey, cv::COLOR_BGR2GRAY);
         cv::cvtColor(water, waterGrey, cv::COLOR_BGR2GRAY);
-        cv::Mat paler = colourfulness(now) <= colourfulness(water) + 12;
-        c.whitening = paler & (grey >= waterGrey + 12);
-        close.push_back(std::move(c));
-    }
-
-    // Which way the skier runs on the picture.
-    const auto firstAt = coarse.pixel(0.0, flight.height);
-    const auto lastAt = coarse.pixel(coarseContact.s, coarseContact.z);
-    const double forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
-
-    // What moves and is coloured, frame by frame: the skier, with the
-    // parts of one figure a pixel or two apart joined.
-    struct Figure {
-        std::int64_t frame;
-        cv::Mat labels;
-        cv::Mat stats;
-        cv::Mat skis; // the figure grown along its rows into faint pixels
-        cv::Mat difference;
-    };
-    std::vector<Figure> figures;
-    for (Close& c : close) {
-        Figure f;
-        f.frame = c.frame;
-        cv::Mat skier = c.moving & ~c.whitening;
-        cv::morphologyEx(skier, skier, cv::MORPH_CLOSE, closing);
+        const cv::Mat whitening = (colourfulness(now) <= colourfulness(water) + 12) & (grey >= waterGrey + 12);
+        cv::Mat skier = (most > sure) & ~whitening;
+        cv::morphologyEx(skier, skier, cv::MORPH_CLOSE, joining);
         // The figure grown along its rows into the faint pixels it touches,
-        // as far as a ski reaches from the boots: where the skis run.
-        const cv::Mat reachable = c.faint & ~c.whitening;
-        const int reach = std::max(3, static_cast<int>(std::lround(1.2 * perMetre)));
-        const cv::Mat sideways = cv::getStructuringElement(cv::MORPH_RECT, {3, 1});
+        // as far as a ski reaches from the boots.
+        const cv::Mat reachable = (most > faint) & ~whitening;
         f.skis = skier.clone();
         for (int i = 0; i < reach; ++i) {
             cv::Mat grown;
@@ -589,134 +597,135 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         }
         cv::Mat centroids;
         cv::connectedComponentsWithStats(skier, f.labels, f.stats, centroids, 8, CV_32S);
-        f.difference = c.difference;
-        figures.push_back(std::move(f));
+        m_figures.push_back(std::move(f));
     }
+    return {};
+}
 
-    // The ski tails on a frame, looked for around where they are expected:
-    // the lowest of what moves there, over the columns the skis can take
-    // (from their tails to their tips, not the tow rope running off to the
-    // boat), then the rearmost pixel of the skis' lowest rows. How far the
-    // skis' lower edge reaches into the lowest row is read from how much it
-    // differs from the water against the row above. Specks of a pixel or
-    // two do not count.
-    const auto tailsOn = [&](const Figure& f, QPointF expected) -> std::optional<QPointF> {
-        const double eu = expected.x() - roi.x;
-        const double ev = expected.y() - roi.y;
-        const double behind = forwards > 0 ? 0.8 : 2.2;
-        const double ahead = forwards > 0 ? 2.2 : 0.8;
-        const int from = std::max(0, static_cast<int>(std::floor(eu - behind * perMetre)));
-        const int to = std::min(f.labels.cols - 1, static_cast<int>(std::ceil(eu + ahead * perMetre)));
-        const int top = std::max(0, static_cast<int>(std::floor(ev - 1.0 * perMetre)));
-        const int bottom = std::min(f.labels.rows - 1, static_cast<int>(std::ceil(ev + 0.6 * perMetre)));
-        if (from >= to || top >= bottom)
-            return std::nullopt;
-        const auto solid = [&](int y, int x) {
-            const int label = f.labels.at<int>(y, x);
-            return label > 0 && f.stats.at<int>(label, cv::CC_STAT_AREA) >= 4;
-        };
-        // A faint ski pixel counts when its row of them runs into the figure.
-        const auto reachesSolid = [&](int y, int x) {
-            const int step = forwards > 0 ? 1 : -1;
-            for (int k = x; k >= from && k <= to && f.skis.at<uchar>(y, k); k += step)
-                if (solid(y, k))
-                    return true;
-            return false;
-        };
-        int lowest = -1;
-        for (int y = bottom; y >= top && lowest < 0; --y)
-            for (int x = from; x <= to; ++x)
-                if (solid(y, x)) {
-                    lowest = y;
-                    break;
-                }
-        if (lowest < 0)
-            return std::nullopt;
-        const int skiRows = std::max(2, static_cast<int>(std::lround(0.15 * perMetre)));
-        int tail = -1;
-        int bottomAtTail = -1;
-        for (int k = 0; k <= to - from && (tail < 0 || bottomAtTail < 0); ++k) {
-            const int x = forwards > 0 ? from + k : to - k;
-            for (int y = std::max(top, lowest - skiRows); y <= lowest && tail < 0; ++y)
-                if (solid(y, x) || (f.skis.at<uchar>(y, x) && reachesSolid(y, x)))
-                    tail = x;
-            if (bottomAtTail < 0 && solid(lowest, x))
-                bottomAtTail = x;
-        }
-        // The lower edge where the difference from the water has fallen to
-        // half its height over the ski, between pixel middles.
-        double edge = lowest + 1.0;
-        {
-            double peak = 0.0;
-            for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
-                peak = std::max(peak, double(f.difference.at<uchar>(y, bottomAtTail)));
-            const double half = peak / 2.0;
-            int peakRow = lowest;
-            for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
-                if (f.difference.at<uchar>(y, bottomAtTail) >= peak)
-                    peakRow = y;
-            for (int y = peakRow; y + 1 < f.difference.rows && y <= lowest + 2; ++y) {
-                const double here = f.difference.at<uchar>(y, bottomAtTail);
-                const double below = f.difference.at<uchar>(y + 1, bottomAtTail);
-                if (here >= half && below < half) {
-                    edge = y + 0.5 + (here - half) / (here - below);
-                    break;
-                }
+// The ski tails on a frame, looked for around where they are expected: the
+// lowest of what moves there, over the columns the skis can take (from
+// their tails to their tips, not the tow rope running off to the boat), then
+// the rearmost pixel of the skis' lowest rows, faint ones included where
+// they run into the figure, and the skis' lower edge where the difference
+// from the water has fallen to half its height over them. Specks of a pixel
+// or two do not count.
+std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) const
+{
+    const double eu = expected.x() - m_roi.x;
+    const double ev = expected.y() - m_roi.y;
+    const double behind = m_forwards > 0 ? 0.8 : 2.2;
+    const double ahead = m_forwards > 0 ? 2.2 : 0.8;
+    const int from = std::max(0, static_cast<int>(std::floor(eu - behind * m_perMetre)));
+    const int to = std::min(f.labels.cols - 1, static_cast<int>(std::ceil(eu + ahead * m_perMetre)));
+    const int top = std::max(0, static_cast<int>(std::floor(ev - 1.0 * m_perMetre)));
+    const int bottom = std::min(f.labels.rows - 1, static_cast<int>(std::ceil(ev + 0.6 * m_perMetre)));
+    if (from >= to || top >= bottom)
+        return std::nullopt;
+    const auto solid = [&](int y, int x) {
+        const int label = f.labels.at<int>(y, x);
+        return label > 0 && f.stats.at<int>(label, cv::CC_STAT_AREA) >= 4;
+    };
+    // A faint ski pixel counts when its row of them runs into the figure.
+    const int step = m_forwards > 0 ? 1 : -1;
+    const auto reachesSolid = [&](int y, int x) {
+        for (int k = x; k >= from && k <= to && f.skis.at<uchar>(y, k); k += step)
+            if (solid(y, k))
+                return true;
+        return false;
+    };
+    int lowest = -1;
+    for (int y = bottom; y >= top && lowest < 0; --y)
+        for (int x = from; x <= to; ++x)
+            if (solid(y, x)) {
+                lowest = y;
+                break;
             }
+    if (lowest < 0)
+        return std::nullopt;
+    const int skiRows = std::max(2, static_cast<int>(std::lround(0.15 * m_perMetre)));
+    int tail = -1;
+    int bottomAtTail = -1;
+    for (int k = 0; k <= to - from && (tail < 0 || bottomAtTail < 0); ++k) {
+        const int x = m_forwards > 0 ? from + k : to - k;
+        for (int y = std::max(top, lowest - skiRows); y <= lowest && tail < 0; ++y)
+            if (solid(y, x) || (f.skis.at<uchar>(y, x) && reachesSolid(y, x)))
+                tail = x;
+        if (bottomAtTail < 0 && solid(lowest, x))
+            bottomAtTail = x;
+    }
+    const auto differenceAt = [&](int y) { return double(f.difference.at<uchar>(y, bottomAtTail)); };
+    double peak = 0.0;
+    int peakRow = lowest;
+    for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
+        if (differenceAt(y) >= peak) {
+            peak = differenceAt(y);
+            peakRow = y;
         }
-        return QPointF(roi.x + tail + (forwards > 0 ? 0.0 : 1.0), roi.y + edge);
-    };
+    const double half = peak / 2.0;
+    double edge = lowest + 1.0;
+    for (int y = peakRow; y + 1 < f.difference.rows && y <= lowest + 2; ++y) {
+        const double here = differenceAt(y);
+        const double below = differenceAt(y + 1);
+        if (here >= half && below < half) {
+            edge = y + 0.5 + (here - half) / (here - below); // between pixel middles
+            break;
+        }
+    }
+    return QPointF(m_roi.x + tail + (m_forwards > 0 ? 0.0 : 1.0), m_roi.y + edge);
+}
 
-    // The landing as the tails make it: down onto the water on their thrown
-    // path at the moment of contact, then on along the line from the jump
-    // point through the point of contact, slowing down.
-    struct Landing {
-        double moment = 0.0; // seconds from frame 0
-        double sink = 0.0;   // m/s downwards at the touch
-        double speed = 0.0;  // m/s along the water
-        double x = 0.0;      // survey metres of the first point of contact
-        double y = 0.0;
-    };
+std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
+{
     constexpr double slowing = 1.5; // seconds for the speed to fall by e on the water
-    const auto tailsAt = [&](const Landing& l, double t) -> std::optional<QPointF> {
-        double ex = l.x - line.jumpX;
-        double ey = l.y - line.jumpY;
-        const double length = std::hypot(ex, ey);
-        if (!(length > 1.0))
-            return std::nullopt;
-        ex /= length;
-        ey /= length;
-        const double since = t - l.moment;
-        double along = 0.0;
-        double height = 0.0;
-        if (since < 0.0) {
-            along = l.speed * since;
-            height = -l.sink * since - gravity / 2.0 * since * since;
-        } else {
-            along = l.speed * slowing * (1.0 - std::exp(-since / slowing));
-        }
-        return geometry.project(l.x + along * ex, l.y + along * ey, height);
-    };
+    double ex = l.x - m_line.jumpX;
+    double ey = l.y - m_line.jumpY;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 1.0))
+        return std::nullopt;
+    ex /= length;
+    ey /= length;
+    const double since = t - l.moment;
+    double along = 0.0;
+    double height = 0.0;
+    if (since < 0.0) {
+        along = l.speed * since;
+        height = -l.sink * since - gravity / 2.0 * since * since;
+    } else {
+        along = l.speed * slowing * (1.0 - std::exp(-since / slowing));
+    }
+    return m_geometry.project(l.x + along * ex, l.y + along * ey, height);
+}
 
+// The landing fitted to the tails of the close look by Gauss-Newton over its
+// five numbers, the tails found again where the fit expects them, three
+// times. Each frame's tails weigh less the further they lie off (a frame
+// where the skis were lost in glitter or spray); the speeds are held near
+// the flight's.
+std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flight) const
+{
+    const SideView& view = *m_view;
+    const TrackPoint touchdown = flight.head(flight.touchdown, 0);
     Landing landing;
     landing.moment = flight.touchdown;
     landing.sink = gravity * (flight.touchdown - flight.takeOff) - flight.climb;
     landing.speed = flight.speed;
     // The tails are about a ski's length behind the head and a skier's
     // height below it.
-    landing.x = line.x(coarseContact.s - 1.1);
-    landing.y = line.jumpY;
+    landing.x = m_line.x(touchdown.s - 1.1);
+    landing.y = m_line.jumpY;
     const Landing prior = landing;
+    const auto parameters = [](Landing& l) { return std::array<double*, 5>{&l.moment, &l.sink, &l.speed, &l.x, &l.y}; };
+    const std::array<double, 5> delta{0.5 / m_rate, 0.05, 0.05, 0.01, 0.01};
 
     std::vector<std::pair<double, QPointF>> seen; // seconds, tails
     for (int round = 0; round < 3; ++round) {
         seen.clear();
-        for (const Figure& f : figures) {
-            const double t = f.frame / rate;
+        for (const Figure& f : m_figures) {
+            const double t = f.frame / m_rate;
             std::optional<QPointF> expected;
             if (round == 0) {
                 const TrackPoint head = flight.head(t, f.frame);
-                expected = coarse.pixel(head.s - 1.1, head.z - 1.8);
+                expected = view.pixel(head.s - 1.1, head.z - 1.8);
             } else {
                 expected = tailsAt(landing, t);
             }
@@ -727,14 +736,7 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         }
         if (seen.size() < 5)
             return std::unexpected(noJump);
-        // Gauss-Newton over the five numbers, each frame's tails weighing
-        // less the further they lie off (a frame where spray or the wake
-        // was taken for the skis), the speeds held near the flight's.
         for (int step = 0; step < 10; ++step) {
-            const auto parameters = [](Landing& l) {
-                return std::array<double*, 5>{&l.moment, &l.sink, &l.speed, &l.x, &l.y};
-            };
-            const std::array<double, 5> delta{0.5 / rate, 0.05, 0.05, 0.01, 0.01};
             cv::Mat normal = cv::Mat::zeros(5, 5, CV_64F);
             cv::Mat gradient = cv::Mat::zeros(5, 1, CV_64F);
             const auto add = [&](const std::array<double, 5>& row, double residual, double weight) {
@@ -760,12 +762,13 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
                 }
                 const double ru = observed.x() - now->x();
                 const double rv = observed.y() - now->y();
-                const double off = std::hypot(ru, rv);
-                const double weight = off <= 1.5 ? 1.0 : 1.5 / off;
+                // Cauchy: tails missed by many pixels hardly count.
+                const double off = std::hypot(ru, rv) / 2.0;
+                const double weight = 1.0 / (1.0 + off * off);
                 add(du, ru, weight);
                 add(dv, rv, weight);
             }
-            // Held near the flight's: 3 m/s either way counts as a pixel off.
+            // 3 m/s off the flight's speeds counts as a pixel off.
             add({0, 1.0 / 3.0, 0, 0, 0}, (prior.sink - landing.sink) / 3.0, 1.0);
             add({0, 0, 1.0 / 3.0, 0, 0}, (prior.speed - landing.speed) / 3.0, 1.0);
             for (int i = 0; i < 5; ++i)
@@ -782,16 +785,40 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
     int before = 0, after = 0;
     for (const auto& [t, p] : seen)
         (t < landing.moment ? before : after) += 1;
-    const auto landingPixel = geometry.project(landing.x, landing.y);
+    const auto landingPixel = m_geometry.project(landing.x, landing.y);
     if (before < 2 || after < 2 || !landingPixel || !(landing.sink > 0.0))
         return std::unexpected(noJump);
-    const auto survey = geometry.toWater(*landingPixel);
+    const auto survey = m_geometry.toWater(*landingPixel);
     if (!survey)
         return std::unexpected(noJump);
     JumpProposal proposal;
-    proposal.contactMoment = landing.moment * rate;
+    proposal.contactMoment = landing.moment * m_rate;
     proposal.contactFrame = static_cast<std::int64_t>(std::ceil(proposal.contactMoment - 1e-9));
     proposal.landingPixel = *landingPixel;
     proposal.landingSurvey = *survey;
     return proposal;
+}
+
+} // namespace
+
+std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid)
+{
+    const auto geometry = CourseGeometry::fromGrid(grid.coefficients, frames.frameSize());
+    if (!geometry)
+        return std::unexpected(geometry.error());
+    // Which way the course runs from the jump point, and how far: from the
+    // corner buoys' survey.
+    JumpLine line;
+    line.jumpX = grid.jumpX;
+    line.jumpY = grid.jumpY;
+    double cornerX = 0.0;
+    for (const GridCorner& c : grid.corners)
+        cornerX += c.surveyX / 4.0;
+    line.sign = cornerX >= grid.jumpX ? 1.0 : -1.0;
+    double farthest = 0.0;
+    for (const GridCorner& c : grid.corners)
+        farthest = std::max(farthest, line.sign * (c.surveyX - grid.jumpX));
+    line.farS = farthest + 8.0;
+    JumpAnalysis analysis(frames, *geometry, line);
+    return analysis.run();
 }

@@ -165,7 +165,7 @@ void CourseLake::paintStill()
         return at;
     };
 
-    m_water.clear();
+    std::vector<WaterPixel> water;
     for (int j = 0; j < size.height(); ++j) {
         auto* line = reinterpret_cast<QRgb*>(m_still.scanLine(j));
         for (int i = 0; i < size.width(); ++i) {
@@ -215,8 +215,9 @@ void CourseLake::paintStill()
             const LakePoint mirrored{ray.x / rayLength, ray.y / rayLength, -ray.z / rayLength};
             const double glitter = site.glare * std::exp(-(1.0 - dot(mirrored, sun)) / glitterSpread);
             pixel.glitter = glitter > 0.01 ? static_cast<float>(glitter) : 0.0f;
-            if (strength > 0.05 || pixel.glitter > 0.0f)
-                m_water.push_back(pixel);
+            // Ripples of under a level would be lost in the rounding.
+            if (strength > 0.75 || pixel.glitter > 0.0f)
+                water.push_back(pixel);
         }
     }
 
@@ -255,11 +256,23 @@ void CourseLake::paintStill()
         painter.setPen(QPen(mask ? QColor(Qt::white) : QColor(lit(qRgb(70, 70, 70))), 1.5));
         painter.drawPolyline(polygon({jump - side + up, jump + side + up}));
     }
-    std::erase_if(m_water, [&](const WaterPixel& p) {
+    std::erase_if(water, [&](const WaterPixel& p) {
         const int j = p.offset / static_cast<int>(m_still.bytesPerLine());
         const int i = (p.offset % static_cast<int>(m_still.bytesPerLine())) / 4;
         return covered.constScanLine(j)[i] != 0;
     });
+    m_waterOffsets.clear();
+    for (auto& part : m_waterParts)
+        part.clear();
+    m_waterGlitter.clear();
+    for (const WaterPixel& p : water) {
+        m_waterOffsets.push_back(p.offset);
+        for (int w = 0; w < 3; ++w) {
+            m_waterParts[2 * w].push_back(p.cosPart[w]);
+            m_waterParts[2 * w + 1].push_back(p.sinPart[w]);
+        }
+        m_waterGlitter.push_back(p.glitter);
+    }
 }
 
 void CourseLake::render(double seconds, QImage& frame) const
@@ -271,10 +284,12 @@ void CourseLake::render(double seconds, QImage& frame) const
         std::memcpy(frame.scanLine(j), m_still.constScanLine(j), rowBytes);
     animateWater(seconds, frame);
 
+    // The wake's foam lies on the water around the buoys; the landing's
+    // spray flies in front of them.
     LakeCanvas canvas(frame);
-    paintBuoys(canvas);
     const SkierJump& jump = m_course.jump;
     paintBoatWake(canvas, jump, seconds);
+    paintBuoys(canvas);
     paintLanding(canvas, jump, seconds);
 
     // The nearer of boat and skier is drawn last.
@@ -296,21 +311,29 @@ void CourseLake::render(double seconds, QImage& frame) const
 
 void CourseLake::animateWater(double seconds, QImage& frame) const
 {
-    std::array<float, 3> c{}, s{};
+    std::array<float, 6> turn{};
     for (int w = 0; w < 3; ++w) {
-        c[w] = static_cast<float>(std::cos(m_waveSpeeds[w] * seconds));
-        s[w] = static_cast<float>(std::sin(m_waveSpeeds[w] * seconds));
+        turn[2 * w] = static_cast<float>(std::cos(m_waveSpeeds[w] * seconds));
+        turn[2 * w + 1] = static_cast<float>(std::sin(m_waveSpeeds[w] * seconds));
     }
     const float sparkleFrom = static_cast<float>(0.35 * m_rippleLevels);
     const float sparkleGain = m_rippleLevels > 0.0 ? static_cast<float>(700.0 / m_rippleLevels) : 0.0f;
+    const std::size_t count = m_waterOffsets.size();
+    std::vector<float> light(count, 0.0f);
+    for (int k = 0; k < 6; ++k) {
+        const float* part = m_waterParts[k].data();
+        const float t = turn[k];
+        for (std::size_t i = 0; i < count; ++i)
+            light[i] += part[i] * t;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        light[i] += m_waterGlitter[i] * std::max(light[i] - sparkleFrom, 0.0f) * sparkleGain;
     uchar* bits = frame.bits();
-    for (const WaterPixel& p : m_water) {
-        float v = p.cosPart[0] * c[0] + p.sinPart[0] * s[0] + p.cosPart[1] * c[1] + p.sinPart[1] * s[1]
-            + p.cosPart[2] * c[2] + p.sinPart[2] * s[2];
-        if (p.glitter > 0.0f && v > sparkleFrom)
-            v += p.glitter * (v - sparkleFrom) * sparkleGain;
-        const int delta = static_cast<int>(std::lround(v));
-        uchar* px = bits + p.offset;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = light[i];
+        // Rounded half away from zero, as lround does, without its call.
+        const int delta = static_cast<int>(v + (v >= 0.0f ? 0.5f : -0.5f));
+        uchar* px = bits + m_waterOffsets[i];
         for (int k = 0; k < 3; ++k)
             px[k] = static_cast<uchar>(std::clamp(px[k] + delta, 0, 255));
     }
@@ -509,14 +532,19 @@ void CourseLake::addNoise(double seconds, QImage& frame) const
     std::uint64_t h = static_cast<std::uint64_t>(std::llround(seconds * 1000.0)) * 0x9e3779b97f4a7c15ull;
     h ^= h >> 29;
     const std::size_t size = m_noise.size();
-    const std::size_t rowBytes = std::size_t(frame.width()) * 4;
+    const int width = frame.width();
+    const int height = frame.height();
+    const std::size_t rowBytes = std::size_t(width) * 4;
     if (rowBytes >= size)
         return;
-    for (int j = 0; j < frame.height(); ++j) {
-        std::size_t k = (h + std::size_t(j) * 7919u * 3u) % (size - rowBytes);
+    const std::int8_t* noise = m_noise.data();
+    for (int j = 0; j < height; ++j) {
+        const std::int8_t* n = noise + (h + std::size_t(j) * 7919u * 3u) % (size - rowBytes);
         uchar* px = frame.scanLine(j);
-        for (int i = 0; i < frame.width(); ++i, px += 4, k += 3)
-            for (int c = 0; c < 3; ++c)
-                px[c] = static_cast<uchar>(std::clamp(int(px[c]) + m_noise[k + c], 0, 255));
+        for (int i = 0; i < width; ++i, px += 4, n += 3) {
+            px[0] = static_cast<uchar>(std::clamp(int(px[0]) + n[0], 0, 255));
+            px[1] = static_cast<uchar>(std::clamp(int(px[1]) + n[1], 0, 255));
+            px[2] = static_cast<uchar>(std::clamp(int(px[2]) + n[2], 0, 255));
+        }
     }
 }

@@ -63,7 +63,11 @@ private:
     JumpCourse m_course;
     PinholeCamera m_camera;
     QImage m_still;
-    std::vector<WaterPixel> m_water;
+    // The moving water pixels, each quantity in an array of its own so a
+    // frame's ripples are worked out a row of numbers at a time.
+    std::vector<std::int32_t> m_waterOffsets;
+    std::array<std::vector<float>, 6> m_waterParts; // cos and sin part of each wave
+    std::vector<float> m_waterGlitter;
     std::array<double, 3> m_waveSpeeds{}; // radians per second
     double m_rippleLevels = 0.0;          // the waves' summed amplitude
     std::array<double, 3> m_gain{};       // the light on each of red, green, blue

@@ -117,9 +117,11 @@ TEST(JumpCourse, TruthIsWrittenWithItsKeysAndTrimmedNumbers)
 
 struct LakeCase {
     const char* name;
-    QStringList args; // OUT stands for the video's path
+    QStringList args; // OUT stands for the video's path, LOST for one in a missing folder
     int status;
-    const char* err; // the whole of standard error; CONTACT stands for the seed's contact frame
+    // The whole of standard error (CONTACT stands for the seed's contact
+    // frame), "*" for any one line, none for the usage line.
+    const char* err;
 };
 
 TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
@@ -137,6 +139,7 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
         {"seed not a number", {"--seed", "three", "OUT"}, 2, nullptr},
         {"odd width", {"--seed", "3", "--size", "321x180", "OUT"}, 2, nullptr},
         {"no video", {"--seed", "3"}, 2, nullptr},
+        {"folder missing", {"--seed", "3", "--size", "320x180", "--seconds", "5", "LOST"}, 2, "*"},
     };
     for (const LakeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,14 +147,20 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
         const QString video = dir.filePath(QStringLiteral("jump.avi"));
         QStringList args{QStringLiteral("lake")};
         for (const QString& a : c.args)
-            args << (a == QLatin1String("OUT") ? video : a);
+            args << (a == QLatin1String("OUT")    ? video
+                     : a == QLatin1String("LOST") ? dir.filePath(QStringLiteral("missing/jump.avi"))
+                                                  : a);
         QString out, err;
         QTextStream o(&out), e(&err);
         EXPECT_EQ(RunCli(args, o, e), c.status);
         o.flush();
         e.flush();
-        EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err).replace(QStringLiteral("CONTACT"), QString::number(contact))
-                             : usage);
+        if (c.err && QLatin1String(c.err) == QLatin1String("*"))
+            EXPECT_TRUE(err.startsWith(QStringLiteral("rampscope-cli: ")) && err.count(QLatin1Char('\n')) == 1)
+                << err.toStdString();
+        else
+            EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err).replace(QStringLiteral("CONTACT"), QString::number(contact))
+                                 : usage);
         if (c.status != 0) {
             EXPECT_FALSE(QFile::exists(video));
             EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("jump.truth.json"))));

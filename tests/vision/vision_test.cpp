@@ -8,6 +8,8 @@
 #include "capture/lake/jumpmotion.h"
 #include "cli/clicommands.h"
 #include "support/coursetrials.h"
+#include "testvideos.h"
+#include "video/framedecoder.h"
 #include "vision/buoyfinder.h"
 #include "vision/coursegeometry.h"
 #include "vision/jumpfinder.h"
@@ -132,6 +134,39 @@ TEST(CourseGeometry, CameraBehindTheGridIsTheCoursesCamera)
         ASSERT_TRUE(expected && shown);
         EXPECT_NEAR(shown->x(), expected->x + 0.5, 1e-6);
         EXPECT_NEAR(shown->y(), expected->y + 0.5, 1e-6);
+    }
+}
+
+// Frames read small for the quick look are the frames the station shows
+// under the same numbers, whatever the reading order, size or codec (MJPEG
+// decodes small, others are made small after decoding), with dropped-frame
+// slots and sideways phone pictures as the player shows them.
+TEST(RecordingFrames, SmallFramesAreTheFramesShown)
+{
+    const TestVideos::Kind kinds[] = {TestVideos::Kind::Mjpeg, TestVideos::Kind::MjpegDroppedFrames,
+                                      TestVideos::Kind::H264, TestVideos::Kind::Mp4Sideways};
+    const std::pair<std::int64_t, int> reads[] = {{0, 2}, {1, 2}, {2, 2}, {37, 0}, {38, 0}, {10, 2}, {11, 1}, {59, 1}};
+    for (const TestVideos::Kind kind : kinds) {
+        if (!TestVideos::Available(kind))
+            continue;
+        SCOPED_TRACE(static_cast<int>(kind));
+        const QString path = TestVideos::Path(kind);
+        auto frames = OpenRecordingFrames(path);
+        ASSERT_TRUE(frames.has_value());
+        auto shown = FrameDecoder::open(path);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ((*frames)->frameSize(), (*shown)->frameSize());
+        for (const auto& [n, shift] : reads) {
+            SCOPED_TRACE(n);
+            const auto small = (*frames)->frame(n, shift);
+            const auto full = (*shown)->frame(n);
+            ASSERT_TRUE(small.has_value() && full.has_value());
+            const int factor = 1 << shift;
+            EXPECT_EQ(small->size(), QSize((full->width() + factor - 1) / factor, (full->height() + factor - 1) / factor));
+            // The numbers' cells read at the full size.
+            const QImage enlarged = small->scaled(full->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            EXPECT_EQ(NumberedVideo::ReadNumber(enlarged), NumberedVideo::ReadNumber(*full));
+        }
     }
 }
 

@@ -10,8 +10,9 @@
 // One generated jump course: a site as a tournament would set it up (camera
 // stand, ramp, five surveyed buoys, the day's light, wind and camera
 // quality) and one jump on it (the skier and the tow boat beside the ramp).
-// The same seed gives the same course on every machine, at any picture size
-// and rate.
+// The same seed gives the same course on every run, at any picture size and
+// rate (its draws are exact; the trigonometry of the maths library may move
+// a last digit on another platform).
 //
 // Survey metres as for the documented course: X along the course in the
 // skier's direction, left to right on the picture; Y across it, growing

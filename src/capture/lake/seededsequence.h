@@ -6,7 +6,8 @@
 
 // Pseudo-random values from a seed, the same on every machine, compiler and
 // run (the standard library's distributions are not): the lake's splash and
-// every generated course come from one of these.
+// every generated course come from one of these. normal() goes through the
+// maths library's logarithm and cosine.
 class SeededSequence {
 public:
     explicit SeededSequence(std::uint64_t seed) : m_state(seed) {}

@@ -18,6 +18,7 @@ struct Candidate {
     double radius = 0.0;
     double hue = 0.0;     // of its mean colour, OpenCV degrees / 2, red at 0
     double quality = 0.0; // how round and full it is, 0..1
+    double elongation = 1.0; // of its colour's spread: 1 for a disc, about 2 for a half one
 };
 
 cv::Mat asBgr(const QImage& frame, QImage& holder)
@@ -119,6 +120,12 @@ std::optional<Candidate> refine(const cv::Mat& bgr, const cv::Mat& mask, cv::Rec
     c.centre = {centre.x + window.x + 0.5, centre.y + window.y + 0.5};
     c.radius = std::sqrt(m.m00 / std::numbers::pi);
     c.hue = hueOf(mark);
+    // The spread of the colour along its longest and shortest ways.
+    const double a = m.mu20 / m.m00, b = m.mu02 / m.m00, d = m.mu11 / m.m00;
+    const double root = std::sqrt((a - b) * (a - b) + 4.0 * d * d);
+    const double longest = (a + b + root) / 2.0;
+    const double shortest = (a + b - root) / 2.0;
+    c.elongation = shortest > 1e-9 ? std::sqrt(longest / shortest) : 1e9;
     return c;
 }
 
@@ -151,6 +158,11 @@ std::vector<Candidate> candidates(const cv::Mat& bgr)
         if (!refined)
             continue;
         Candidate c = *refined;
+        // Buoys are round: a stroke of a skier's suit or a buoy half hidden
+        // behind the boat is not, and a buoy in part hidden would be placed
+        // off its middle.
+        if (c.elongation > 1.3)
+            continue;
         c.quality = std::min(1.0, fill / 0.75) * (1.0 / aspect);
         found.push_back(c);
     }

@@ -170,6 +170,17 @@ TEST(RecordingFrames, SmallFramesAreTheFramesShown)
     }
 }
 
+// A grid without perspective (drawn on a map, or a camera straight above
+// the water) implies no camera on the shore: said, not guessed.
+TEST(CourseGeometry, GridWithoutPerspectiveHasNoCamera)
+{
+    // X = (4800 - x) / 450, Y = (9000 - y) / 75 for twips x, y.
+    const Coefficients straight{4800.0 / 450.0, -1.0 / 450.0, 0.0, 0.0, 0.0, 9000.0 / 75.0, 0.0, -1.0 / 75.0};
+    const auto geometry = CourseGeometry::fromGrid(straight, QSize(640, 480));
+    ASSERT_FALSE(geometry.has_value());
+    EXPECT_EQ(geometry.error(), QStringLiteral("the grid describes no camera looking down at the water"));
+}
+
 // Recordings made for the jump finder: each as long as its jump needs and
 // a second more on the water.
 std::vector<CourseTrial> recordedTrials(const QString& folder, QSize size, int first, int count)

@@ -3,6 +3,7 @@
 #include "app/skierlist.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
+#include "common/version.h"
 #include "widgets/named.h"
 
 #include <QCheckBox>
@@ -173,6 +174,13 @@ MainForm::MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders
     connect(manual, &QAction::triggered, this, [this] {
         hide();
         Q_EMIT manualRequested();
+    });
+    // The version lives here rather than in the caption, which stays the
+    // station's own "Rampscope 2005".
+    auto* about = menuBar()->addAction(QStringLiteral("&About"));
+    about->setObjectName(QStringLiteral("mnuAbout"));
+    connect(about, &QAction::triggered, this, [this] {
+        m_dialogs.message(AboutText(), QStringLiteral("About Rampscope"), OperatorDialogs::Icon::Information);
     });
     auto* exit = menuBar()->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));

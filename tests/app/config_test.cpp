@@ -291,6 +291,20 @@ TEST_F(ConfigScreen, MainScreenImportsASkierListAndOpensTheConfigurationAndManua
     EXPECT_TRUE(main.isVisible());
 }
 
+// About names the program's version; the main screen's caption stays the
+// station's own.
+TEST_F(ConfigScreen, AboutNamesTheVersion)
+{
+    exitAndSave();
+    MainForm& main = app->mainForm();
+    dialogs.answer(OperatorDialogs::Answer::Ok);
+    main.findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("About Rampscope"));
+    EXPECT_TRUE(dialogs.shown().back().text.startsWith(QStringLiteral("Rampscope " RAMPSCOPE_PROJECT_VERSION "\n")));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Rampscope 2005"));
+}
+
 } // namespace
 
 namespace {

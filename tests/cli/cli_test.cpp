@@ -381,3 +381,32 @@ TEST_F(CliGrid, TheRealExecutableRuns)
 }
 
 } // namespace
+
+// Both programs answer --version with their name and the version the build
+// files give, without needing a display.
+TEST(ProgramVersion, BothProgramsNameTheBuildsVersion)
+{
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        int status;
+        QByteArray out;
+    };
+    const QByteArray version = RAMPSCOPE_PROJECT_VERSION;
+    const Case cases[] = {
+        {RAMPSCOPE_CLI_PATH, {"--version"}, 0, "rampscope-cli " + version + "\n"},
+        {RAMPSCOPE_APP_PATH, {"--version"}, 0, "rampscope " + version + "\n"},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromLocal8Bit(c.program), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000)) << c.program;
+        EXPECT_EQ(process.exitCode(), c.status) << c.program;
+        EXPECT_EQ(process.readAllStandardOutput(), c.out) << c.program;
+    }
+}

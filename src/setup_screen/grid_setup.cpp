@@ -701,14 +701,22 @@ void Grid_Setup::setSetupStatusPicture(bool ready)
     m_statusPicture = QString::fromLatin1(ready ? readyPicture : notReadyPicture);
     m_ui->showGridState(ready);
     m_ui->grid_state_icon->setProperty("pictureName", m_statusPicture);
-    if (!ready)
+    if (!ready) {
         m_ui->lblSolveSummary->hide();
+        m_ui->lblGridView->hide();
+    }
 }
 
 void Grid_Setup::setSolveSummary(const QString& text)
 {
     m_ui->lblSolveSummary->setText(text);
     m_ui->lblSolveSummary->show();
+}
+
+void Grid_Setup::setGridViewSummary(const QString& text)
+{
+    m_ui->lblGridView->setText(text);
+    m_ui->lblGridView->show();
 }
 
 void Grid_Setup::setAccuracyControlsVisible(bool visible)

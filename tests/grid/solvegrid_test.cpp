@@ -619,6 +619,25 @@ TEST(ReportedFieldOfView, AddsOneAndAHalfAndCutsToTenths)
         EXPECT_DOUBLE_EQ(ReportedFieldOfView(c.fov), c.reported) << c.fov;
 }
 
+// What the set-up screen says of a solved grid: the field of view as the
+// solve judged it, the front ratio cut (not rounded) to a whole percent as
+// its warning gives it.
+TEST(GridViewText, FieldOfViewAsJudgedAndFrontRatioCutToAWholePercent)
+{
+    const struct {
+        double reportedFov;
+        double frontRatio;
+        const char* text;
+    } cases[] = {
+        {31.5, 83.96, "Field of view 31.5 degrees, front ratio 83 %."},
+        {35, 80, "Field of view 35 degrees, front ratio 80 %."},
+        {1.5, 79.999, "Field of view 1.5 degrees, front ratio 79 %."},
+        {-48.6, 100, "Field of view -48.6 degrees, front ratio 100 %."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GridViewText(c.reportedFov, c.frontRatio).toStdString(), c.text);
+}
+
 TEST(FieldOfViewDegrees, OverheadViewHasParallelRays)
 {
     const auto fov = FieldOfViewDegrees(*SolveCoefficients(exactGrid), {1024, 6144}, {7168, 6144});

@@ -779,10 +779,15 @@ TEST_F(GridSetupScreen, ASolvedGridSaysSoWithTheCheckBuoysResidual)
     EXPECT_TRUE(number);
     EXPECT_LT(residual, 0.5); // a consistent set-up: the check buoy agrees
     EXPECT_TRUE(shown("lblAccuracyLegend"));
+    // Under it, the two figures of the camera's aim and zoom.
+    ASSERT_TRUE(shown("lblGridView"));
+    EXPECT_EQ(control<QLabel>("lblGridView")->text().toStdString(),
+              "Field of view 11 degrees, front ratio 93 %."); // front ratio 93.9, cut
 
     // Any change to the set-up takes the words back with the ready picture.
     typeInto("txtCheckX", QStringLiteral("2.5"));
     EXPECT_FALSE(shown("lblSolveSummary"));
+    EXPECT_FALSE(shown("lblGridView"));
 }
 
 TEST_F(GridSetupScreen, SaveThenLoadAGridThroughTheMenus)

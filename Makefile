@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CTEST_JOBS ?= 2
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench package clean
 
 deps:
 	scripts/install-deps
@@ -26,6 +26,11 @@ bench: build
 	mkdir -p $(BUILD)/bench/captures
 	$(BUILD)/bench/rampscope-capture-bench $(BUILD)/src/cli/rampscope-cli $(BUILD)/bench/captures
 	$(BUILD)/bench/rampscope-screen-bench
+
+# The Debian package: $(BUILD)/rampscope_<version>_<arch>.deb, for
+# `apt-get install ./$(BUILD)/rampscope_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

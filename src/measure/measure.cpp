@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -171,7 +172,10 @@ void Measure::load()
     MeasureUi& ui = *m_ui;
     m_state.selectedOption = StatusOption::optJumpOK;
     m_state.Comment.clear();
-    // The whole screen for the frame beside the controls.
+    // The whole screen for the frame beside the controls: as large as the
+    // screen's free room, also where no window manager maximises it.
+    if (const QScreen* display = screen())
+        resize(display->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
     ui.grid_description->hide();
     ui.gif_file_name->hide();

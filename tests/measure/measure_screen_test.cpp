@@ -1117,3 +1117,31 @@ TEST_F(MeasureScreen, BarefootJumpsRecordFeetInTenths)
 }
 
 } // namespace
+
+// On a tournament laptop's screen and on a desktop's the frame takes the
+// room the controls leave, and no control, shown or shown later by a click,
+// falls off the window.
+TEST_F(MeasureScreen, TheFrameTakesTheWindowsRoomAndEveryControlStaysOnIt)
+{
+    Measure& m = shown();
+    m.setWindowState(Qt::WindowNoState);
+    clickPicture(examplePixel); // the micro-adjust group comes out
+    click("verify");            // and the verify readouts
+    for (const QSize window : {QSize(1366, 700), QSize(1920, 1010)}) {
+        m.resize(window);
+        QTest::qWait(50);
+        ASSERT_EQ(m.size(), window);
+        const QWidget* controls = control<QWidget>("controls");
+        // Beside the controls, only the layout's margins are not picture.
+        EXPECT_GE(canvas()->width() + controls->width(), window.width() - 60) << window.width();
+        EXPECT_GE(canvas()->height(), window.height() - 260) << window.height();
+        for (const QWidget* w : m.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&m) || w->isWindow() || canvas()->isAncestorOf(w))
+                continue;
+            const QRect placed(w->mapTo(&m, QPoint()), w->size());
+            EXPECT_TRUE(m.rect().contains(placed))
+                << w->objectName().toStdString() << " at " << placed.x() << "," << placed.y() << " "
+                << placed.width() << "x" << placed.height() << " in " << window.width() << "x" << window.height();
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // Developer tool: a picture of the measurement screen as the operator sees
 // it at the end of a jump, for checking the layout by eye: a 1920 x 1080
-// frame in a 1366 x 768 window, as on a tournament laptop.
+// frame in a window as large as the display (run it on a 1366 x 768 display
+// as on a tournament laptop, and on a 1920 x 1080 one).
 //
 //   measure_screenshot --screenshot OUT.png
 //
@@ -128,11 +129,9 @@ int main(int argc, char** argv)
     Measure measure(Measure::Environment{config, calibration, screenMode, dialogs, clock, appDir,
                                          dir.filePath(QStringLiteral("qxio")), [] { return false; }});
     measure.setCaptureScreenAvailable(false); // as in the station, until it has a capture screen
+    // The screen takes the display's size itself, also where no window
+    // manager maximises it: the picture shows what that size leaves.
     measure.show();
-    // Without a window manager nothing maximises the form: give it the
-    // size of a laptop's screen.
-    measure.showNormal();
-    measure.resize(1366, 768);
     QTest::qWait(100);
     measure.setSkierName(QStringLiteral("TestSkier"));
     auto* canvas = measure.findChild<PictureCanvas*>(QStringLiteral("picture"));

@@ -9,7 +9,7 @@
 // survey, presses "Complete", runs the accuracy check (Advanced with
 // homologation levels unless --mode standard, which picks line 4 and also
 // saves the screen while it asks, as OUT-lines.png) and saves the window as
-// a PNG. Everything it writes goes to a temporary folder; run
+// a PNG, and the controls beside the picture as OUT-panel.png. Everything it writes goes to a temporary folder; run
 // it under xvfb-run on a machine without a display.
 #include "app/configstate.h"
 #include "app/settingsstore.h"
@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,5 +183,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(out));
+    // The controls beside the picture on their own, for the manual.
+    const QString panelPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-panel.png"));
+    const auto* scroll = setup.findChild<QScrollArea*>();
+    if (!scroll || !scroll->widget() || !scroll->widget()->grab().save(panelPicture)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(panelPicture));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(panelPicture));
     return 0;
 }

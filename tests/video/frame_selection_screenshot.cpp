@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "numberedvideo.h"
+#include "support/neutralpaths.h"
 #include "support/printingdialogs.h"
 #include "video/capturehandover.h"
 #include "video/frmsetstart.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
     QTest::qWait(200);
-    if (!screen.grab().save(arguments.at(at + 1)))
+    if (!GrabWithNeutralPaths(screen, folder.path()).save(arguments.at(at + 1)))
         return 1;
     std::printf("%s\n", qPrintable(arguments.at(at + 1)));
     return 0;

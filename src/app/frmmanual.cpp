@@ -174,7 +174,7 @@ void frmManual::prepareDocument()
         picture.format.setToolTip(QStringLiteral("Click for the picture at full size"));
         setPictureFormat(document, picture);
     }
-    fitPictures();
+    // Fitted once the viewer is shown and has its width (eventFilter).
 }
 
 void frmManual::fitPictures()
@@ -196,8 +196,11 @@ void frmManual::fitPictures()
         picture.format.setHeight(static_cast<double>(natural.height()) * width / natural.width());
         setPictureFormat(document, picture);
     }
-    // Laid out to the end now rather than bit by bit: the scroll bars are
-    // set from the whole page, so no sideways bar lingers from the old width.
+    // The whole page laid out again, at once. Laid out only from each changed
+    // picture on, and bit by bit, the text beside the pictures was drawn
+    // nowhere (a chapter's heading left blank above its picture), and a
+    // sideways scroll bar lingered from the old width.
+    document->markContentsDirty(0, document->characterCount());
     document->size();
 }
 

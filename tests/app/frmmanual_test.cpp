@@ -5,6 +5,7 @@
 #include "app/stationicon.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
@@ -87,6 +88,13 @@ TEST_F(ManualViewer, EveryContentsEntryLeadsToItsChapter)
         const QRect shown = viewer->cursorRect(QTextCursor(heading));
         EXPECT_TRUE(viewer->viewport()->rect().contains(shown)) << href.toStdString();
         EXPECT_GT(viewer->verticalScrollBar()->value(), 0) << href.toStdString();
+        // And drawn there: dark letters where the heading is laid out.
+        const QImage drawn = viewer->viewport()->grab(shown.adjusted(0, 0, 300, 0)).toImage();
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                dark += qGray(drawn.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(dark, 50) << href.toStdString();
     }
 }
 

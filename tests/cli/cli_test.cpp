@@ -386,27 +386,18 @@ TEST_F(CliGrid, TheRealExecutableRuns)
 // files give, without needing a display.
 TEST(ProgramVersion, BothProgramsNameTheBuildsVersion)
 {
-    struct Case {
-        const char* program;
-        QStringList arguments;
-        int status;
-        QByteArray out;
-    };
     const QByteArray version = RAMPSCOPE_PROJECT_VERSION;
-    const Case cases[] = {
-        {RAMPSCOPE_CLI_PATH, {"--version"}, 0, "rampscope-cli " + version + "\n"},
-        {RAMPSCOPE_APP_PATH, {"--version"}, 0, "rampscope " + version + "\n"},
-    };
-    for (const Case& c : cases) {
+    const std::pair<const char*, QByteArray> cases[] = {{RAMPSCOPE_CLI_PATH, "rampscope-cli " + version + "\n"},
+                                                        {RAMPSCOPE_APP_PATH, "rampscope " + version + "\n"}};
+    for (const auto& [program, line] : cases) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(environment);
-        process.start(QString::fromLocal8Bit(c.program), c.arguments);
-        ASSERT_TRUE(process.waitForFinished(30000)) << c.program;
-        EXPECT_EQ(process.exitCode(), c.status) << c.program;
-        EXPECT_EQ(process.readAllStandardOutput(), c.out) << c.program;
+        process.start(QString::fromLocal8Bit(program), {"--version"});
+        ASSERT_TRUE(process.waitForFinished(30000)) << program;
+        EXPECT_EQ(process.exitCode(), 0) << program;
+        EXPECT_EQ(process.readAllStandardOutput(), line) << program;
     }
 }

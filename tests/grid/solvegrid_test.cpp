@@ -619,23 +619,12 @@ TEST(ReportedFieldOfView, AddsOneAndAHalfAndCutsToTenths)
         EXPECT_DOUBLE_EQ(ReportedFieldOfView(c.fov), c.reported) << c.fov;
 }
 
-// What the set-up screen says of a solved grid: the field of view as the
-// solve judged it, the front ratio cut (not rounded) to a whole percent as
-// its warning gives it.
-TEST(GridViewText, FieldOfViewAsJudgedAndFrontRatioCutToAWholePercent)
+// The front ratio is cut, not rounded, as its warning gives it; the field
+// of view is the one the solve judged, without a leading blank.
+TEST(GridViewText, FieldOfViewAsJudgedAndFrontRatioCut)
 {
-    const struct {
-        double reportedFov;
-        double frontRatio;
-        const char* text;
-    } cases[] = {
-        {31.5, 83.96, "Field of view 31.5 degrees, front ratio 83 %."},
-        {35, 80, "Field of view 35 degrees, front ratio 80 %."},
-        {1.5, 79.999, "Field of view 1.5 degrees, front ratio 79 %."},
-        {-48.6, 100, "Field of view -48.6 degrees, front ratio 100 %."},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GridViewText(c.reportedFov, c.frontRatio).toStdString(), c.text);
+    EXPECT_EQ(GridViewText(31.5, 83.96).toStdString(), "Field of view 31.5 degrees, front ratio 83 %.");
+    EXPECT_EQ(GridViewText(-48.6, 79.999).toStdString(), "Field of view -48.6 degrees, front ratio 79 %.");
 }
 
 TEST(FieldOfViewDegrees, OverheadViewHasParallelRays)

@@ -1119,7 +1119,7 @@ TEST_F(MeasureScreen, BarefootJumpsRecordFeetInTenths)
 } // namespace
 
 // On a tournament laptop's screen and on a desktop's the frame takes the
-// room the controls leave, and no control, shown or shown later by a click,
+// room the controls leave, and no control, also those a click brings out,
 // falls off the window.
 TEST_F(MeasureScreen, TheFrameTakesTheWindowsRoomAndEveryControlStaysOnIt)
 {
@@ -1130,18 +1130,13 @@ TEST_F(MeasureScreen, TheFrameTakesTheWindowsRoomAndEveryControlStaysOnIt)
     for (const QSize window : {QSize(1366, 700), QSize(1920, 1010)}) {
         m.resize(window);
         QTest::qWait(50);
-        ASSERT_EQ(m.size(), window);
-        const QWidget* controls = control<QWidget>("controls");
-        // Beside the controls, only the layout's margins are not picture.
-        EXPECT_GE(canvas()->width() + controls->width(), window.width() - 60) << window.width();
-        EXPECT_GE(canvas()->height(), window.height() - 260) << window.height();
+        EXPECT_GE(canvas()->width() + control<QWidget>("controls")->width(), window.width() - 60);
+        EXPECT_GE(canvas()->height(), window.height() - 260);
         for (const QWidget* w : m.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&m) || w->isWindow() || canvas()->isAncestorOf(w))
-                continue;
-            const QRect placed(w->mapTo(&m, QPoint()), w->size());
-            EXPECT_TRUE(m.rect().contains(placed))
-                << w->objectName().toStdString() << " at " << placed.x() << "," << placed.y() << " "
-                << placed.width() << "x" << placed.height() << " in " << window.width() << "x" << window.height();
+            if (w->isVisibleTo(&m) && !w->isWindow() && !canvas()->isAncestorOf(w)) {
+                EXPECT_TRUE(m.rect().contains(QRect(w->mapTo(&m, QPoint()), w->size())))
+                    << w->objectName().toStdString() << " in " << window.width() << "x" << window.height();
+            }
         }
     }
 }

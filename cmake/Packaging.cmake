@@ -1,5 +1,5 @@
-# Installing and the Debian package: the two programs, the operator's
-# manual, the desktop entry, the icon at every size, the AppStream metainfo
+# Installing and the Debian package: the two programs and their manual
+# pages, the operator's manual, the desktop entry, the icon at every size, the AppStream metainfo
 # and the package's own documents. `cpack -G DEB` in the build folder (or
 # `make package` at the top) makes rampscope_<version>_<arch>.deb.
 include(GNUInstallDirs)
@@ -26,6 +26,14 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 execute_process(COMMAND ${GZIP_PROGRAM} -n -9 -c ${packaging_dir}/changelog
                 OUTPUT_FILE ${packaging_dir}/changelog.gz
                 COMMAND_ERROR_IS_FATAL ANY)
+# The manual pages likewise.
+foreach(page rampscope.1 rampscope-cli.1)
+    execute_process(COMMAND ${GZIP_PROGRAM} -n -9 -c ${CMAKE_SOURCE_DIR}/data/man/${page}
+                    OUTPUT_FILE ${packaging_dir}/${page}.gz
+                    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/data/man/rampscope.1 ${CMAKE_SOURCE_DIR}/data/man/rampscope-cli.1)
 
 set(rampscope_icon_sizes 16 22 24 32 48 64 128 256)
 
@@ -38,6 +46,8 @@ foreach(size IN LISTS rampscope_icon_sizes)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME rampscope.png)
 endforeach()
 install(FILES ${packaging_dir}/org.rampscope.Rampscope.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging_dir}/rampscope.1.gz ${packaging_dir}/rampscope-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/debian/copyright ${packaging_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/rampscope)
 

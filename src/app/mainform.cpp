@@ -54,10 +54,9 @@ QPixmap statusPixmap(bool ready)
 
 } // namespace
 
-MainForm::MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders folders, QWidget* parent)
+MainForm::MainForm(OperatorDialogs& dialogs, StationFolders folders, QWidget* parent)
     : QMainWindow(parent)
     , m_dialogs(dialogs)
-    , m_screenMode(screenMode)
     , m_folders(std::move(folders))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -108,7 +107,6 @@ MainForm::MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders
     connect(capture, &QPushButton::clicked, this, [this] {
         if (!videoDirectoryExists())
             return;
-        m_screenMode = QStringLiteral("Setup");
         Q_EMIT captureRequested();
         hide();
     });
@@ -321,7 +319,7 @@ void MainForm::importSkierNames()
 
 void MainForm::paintEvent(QPaintEvent* event)
 {
-    m_screenMode.clear();
+    Q_EMIT painted();
     QMainWindow::paintEvent(event);
 }
 

@@ -258,9 +258,9 @@ void Measure::setMagnifierOn(bool on)
     m_ui->chkMagnifier->setChecked(on);
 }
 
-void Measure::setCaptureTexts(std::function<CaptureTexts()> captureTexts)
+void Measure::setCaptureTexts(const CaptureTexts& texts)
 {
-    m_captureTexts = std::move(captureTexts);
+    m_captureTexts = texts;
 }
 
 void Measure::setSkierName(const QString& name)
@@ -283,18 +283,22 @@ void Measure::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    // The screen is entered: a frame just chosen on the frame selection
-    // screen is waiting in the application directory.
     applyConfiguration();
-    if (m_env.screenMode == QLatin1String("SelectFrame")) {
-        const QImage frame(JoinPath(m_env.applicationDirectory, QStringLiteral("currentcapture.bmp")));
-        if (!frame.isNull()) {
-            setPicture(frame);
-            applyPictureSize(frame);
-        }
-    }
     show_the_grid();
     m_ui->keyTimer->start();
+}
+
+void Measure::openFrameToMeasure(const QImage& frame, const FrameOrigin& source)
+{
+    m_mode = ScreenMode::SelectFrame;
+    m_source = source;
+    setPicture(frame);
+    applyPictureSize(frame);
+    if (isVisible())
+        show_the_grid();
+    show();
+    raise();
+    activateWindow();
 }
 
 void Measure::closeEvent(QCloseEvent* event)
@@ -363,10 +367,10 @@ void Measure::leave(bool toCapture)
 {
     offerPictureSaveOnLeaving();
     if (toCapture) {
-        m_env.screenMode = QStringLiteral("Measure");
+        m_mode = ScreenMode::Measure;
         endJump();
     } else {
-        m_env.screenMode.clear();
+        m_mode = ScreenMode::none;
         endJump();
         m_ui->clearFarBuoyLabels();
         m_ui->grid_description->hide();
@@ -383,7 +387,7 @@ void Measure::offerPictureSaveOnLeaving()
 {
     // Only a frame chosen from a recorded video is offered: a loaded picture
     // is already on disk and a frozen one had its own offer.
-    if (m_env.screenMode != QLatin1String("SelectFrame"))
+    if (m_mode != ScreenMode::SelectFrame)
         return;
     const QString& mode = m_env.config.pictureSaveMode;
     if (mode == QLatin1String("Save")) {
@@ -453,7 +457,7 @@ void Measure::loadPictureFile()
             }
         }
     }
-    m_env.screenMode = QStringLiteral("PictureLoadMenu");
+    m_mode = ScreenMode::PictureLoadMenu;
 }
 
 QString Measure::noClipboardPictureMessage()
@@ -475,7 +479,7 @@ bool Measure::viewLoggedPicture(const QString& path)
     applyPictureSize(picture);
     show_the_grid();
     m_ui->showPictureName(path);
-    m_env.screenMode = QStringLiteral("PictureLog");
+    m_mode = ScreenMode::PictureLog;
     return true;
 }
 
@@ -760,9 +764,8 @@ QImage Measure::displayedImage()
 void Measure::savePicture()
 {
     gatherState();
-    const CaptureTexts capture = m_captureTexts
-        ? m_captureTexts()
-        : CaptureTexts{m_state.Skier_name, NumberDigits(Val(m_state.Jump_no) + 1)};
+    const CaptureTexts capture
+        = m_captureTexts.value_or(CaptureTexts{m_state.Skier_name, NumberDigits(Val(m_state.Jump_no) + 1)});
     const PictureSaveRequest request{m_state.Skier_name, m_state.Jump_no, m_state.distance, capture.skierName,
                                      capture.jumpText};
     (void)SavePicture(displayedImage(), request, m_env.config, m_env.dialogs, m_env.clock);

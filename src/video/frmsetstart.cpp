@@ -7,7 +7,6 @@
 #include "grid/calibrationstate.h"
 #include "measure/measurementlog.h"
 #include "video/avifile.h"
-#include "video/capturehandover.h"
 #include "video/filedialogs.h"
 #include "video/frameextract.h"
 #include "video/frameplayer.h"
@@ -100,10 +99,7 @@ void frmSetStart::connectControls()
     connect(ui.btnGoToSetup, &QPushButton::clicked, this, [this] { acceptDisplayedFrame(true); });
     connect(ui.cmdGoToCapture, &QPushButton::clicked, this, [this] { leave(true); });
     connect(ui.cmdGoToSetup, &QPushButton::clicked, this, [this] { leave(false); });
-    connect(ui.cmdViewLog, &QPushButton::clicked, this, [this] {
-        m_viewDone = false;
-        Q_EMIT logViewerRequested();
-    });
+    connect(ui.cmdViewLog, &QPushButton::clicked, this, &frmSetStart::logViewerRequested);
     // The seconds boxes are held in range when the operator leaves them (a
     // play button takes the focus first, so a replay never sees a value out
     // of range).
@@ -128,13 +124,13 @@ void frmSetStart::connectControls()
 }
 
 // ---------------------------------------------------------------------------
-// Taking over a recording or a file when the screen is shown
+// Opening the screen for a recording, a logged file or none
 
 void frmSetStart::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        takeOver();
+        refresh();
 }
 
 void frmSetStart::closeEvent(QCloseEvent* event)
@@ -157,22 +153,21 @@ void frmSetStart::hideEvent(QHideEvent* event)
     m_heldKeys.clear();
 }
 
-void frmSetStart::takeOver()
+void frmSetStart::enter()
 {
-    if (m_viewDone)
-        return;
+    if (isVisible())
+        refresh();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void frmSetStart::refresh()
+{
     m_setupRequested = false;
     m_ui->Timer2->start();
     showDiskSpace();
-
-    const QString mode = m_env.screenMode;
-    if (mode == QLatin1String("Capture"))
-        takeOverCapture();
-    else if (mode == QLatin1String("Setup") || mode == QLatin1String("CaptureGoToTimer"))
-        m_ui->Text6->clear();
-    else if (mode == QLatin1String("View"))
-        takeOverViewedFile();
-
     m_ui->Label9->setVisible(barefoot());
     restorePlayerSize();
 }
@@ -197,13 +192,20 @@ void frmSetStart::showDiskSpace()
     m_ui->Label11->setVisible(free && display.low);
 }
 
-void frmSetStart::takeOverCapture()
+void frmSetStart::openWithoutRecording()
 {
-    m_env.screenMode.clear();
-    m_freshCapture = true;
-    m_ui->Text6->setText(m_env.capture.filePath);
-    if (m_env.capture.nameChangedWarningVisible)
-        fixSkierName();
+    enter();
+    m_ui->Text6->clear();
+}
+
+void frmSetStart::openFreshRecording(const Recording& handedOver)
+{
+    enter();
+    Recording recording = handedOver;
+    m_ui->Text6->setText(recording.filePath);
+    if (recording.nameWasChanged)
+        fixSkierName(recording);
+    m_fresh = recording;
 
     const QString path = m_ui->Text6->text();
     putFileIntoPlayer(path);
@@ -215,24 +217,22 @@ void frmSetStart::takeOverCapture()
     m_ui->cmdMarkStart->setEnabled(true);
     m_ui->btnGoToSetup->setEnabled(true);
     enableStepButtons();
-    if (m_env.capture.startFrameHint > 0) {
-        m_markedFrame = m_env.capture.startFrameHint;
+    if (recording.startFrameHint > 0) {
+        m_markedFrame = recording.startFrameHint;
         m_ui->MediaPlayer1->setPosition(m_markedFrame);
         m_loop.startLoopActive = false;
         m_ui->Label5->setText(QString::fromLatin1(selectStartInstruction));
     }
-    m_frameRate = m_env.capture.frameRate;
-    m_lengthFrames = m_env.capture.lengthFrames;
+    m_frameRate = recording.frameRate;
+    m_lengthFrames = recording.lengthFrames;
     m_endOffsetFrames = EndOffsetFrames(m_frameRate, barefoot());
 }
 
-void frmSetStart::fixSkierName()
+void frmSetStart::fixSkierName(Recording& recording)
 {
-    CaptureHandover& capture = m_env.capture;
-    capture.nameChangedWarningVisible = false;
-    const QString recorded = m_ui->Text6->text();
+    const QString recorded = recording.filePath;
     const FixedSkierName fixed = AskFixedSkierName(m_env.dialogs, m_env.config.videoDirectory, recorded,
-                                                   capture.skierName, capture.passNumber,
+                                                   recording.skierName, recording.passNumber,
                                                    [](const QString& path) { return QFileInfo::exists(path); });
     // The recording is renamed before anything points at the new name, so a
     // failed rename leaves the jump under the name it was recorded with.
@@ -243,19 +243,18 @@ void frmSetStart::fixSkierName()
         return;
     }
     m_ui->Text6->setText(fixed.videoPath);
-    capture.filePath = fixed.videoPath;
-    capture.skierName = fixed.name;
-    capture.passNumber = QStringLiteral("2");
-    capture.nameFixed = true;
+    recording.filePath = fixed.videoPath;
+    recording.skierName = fixed.name;
+    recording.passNumber = QStringLiteral("2");
+    Q_EMIT skierNameFixed(recording.skierName, recording.passNumber);
 }
 
-void frmSetStart::takeOverViewedFile()
+void frmSetStart::openLoggedVideo(const QString& path)
 {
-    m_viewDone = true;
+    enter();
     // A fresh recording still on screen is kept as it is: the save choice
     // and the log belong to it, never to the file viewed now.
-    m_freshCapture = false;
-    const QString path = m_env.fileToView;
+    m_fresh.reset();
     m_ui->Text6->setText(path);
     // One reading of the file's information gives the rate and length (no
     // message: the player tells the operator when the file does not open)
@@ -352,7 +351,7 @@ void frmSetStart::openFile()
     }
 
     m_ui->Text6->setText(path);
-    m_freshCapture = false; // as when viewing: the opened file is never deleted or logged
+    m_fresh.reset(); // as when viewing: the opened file is never deleted or logged
     if (const auto frame = ReadInfoCompanionFrame(path))
         m_env.dialogs.message(QStringLiteral("File already measured - start frame is ") + *frame,
                               alreadyMeasuredTitle);
@@ -607,17 +606,27 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
         m_setupRequested = false;
         return;
     }
+    // The next screen gets the picture as it was written.
+    const QString bitmapPath = JoinPath(m_env.applicationDirectory, currentCaptureFileName);
+    const QImage frame(bitmapPath);
+    if (frame.isNull()) {
+        m_env.dialogs.message(QStringLiteral("The chosen frame %1 cannot be read back; choose the frame again.")
+                                  .arg(bitmapPath),
+                              {}, OperatorDialogs::Icon::Warning);
+        m_setupRequested = false;
+        return;
+    }
     player.setFileName(QString());
     showPosition();
 
-    if (m_freshCapture) {
+    if (m_fresh) {
         // The recording the frame came from, also when the operator went
         // away and back (the path box is cleared then, the player is not).
-        settleFreshCapture(videoPath, m_markedFrame);
-        m_freshCapture = false;
+        Recording recording = *m_fresh;
+        recording.filePath = videoPath;
+        m_fresh.reset();
+        settleFreshCapture(recording, m_markedFrame);
     }
-    m_env.screenMode = QStringLiteral("SelectFrame");
-    m_viewDone = false;
 
     const bool gridsReady = m_env.calibration.allGridsReady;
     if (!gridsReady)
@@ -625,13 +634,14 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     const bool toGridSetup = !gridsReady || m_setupRequested;
     hide();
     if (toGridSetup)
-        Q_EMIT gridSetupRequested();
+        Q_EMIT frameForGridSetupChosen(frame);
     else
-        Q_EMIT measureRequested();
+        Q_EMIT frameToMeasureChosen(frame, FrameOrigin{videoPath, m_markedFrame});
 }
 
-void frmSetStart::settleFreshCapture(const QString& videoPath, int64_t contactFrame)
+void frmSetStart::settleFreshCapture(const Recording& recording, int64_t contactFrame)
 {
+    const QString& videoPath = recording.filePath;
     const QString& mode = m_env.config.videoSaveMode;
     bool keep = mode == QLatin1String("Save");
     if (mode != QLatin1String("Save") && mode != QLatin1String("NoSave")) {
@@ -670,11 +680,9 @@ void frmSetStart::recordCapture(const QString& videoPath, int64_t contactFrame)
 void frmSetStart::leave(bool toCapture)
 {
     enableStepButtons();
-    m_viewDone = false;
     if (toCapture)
         Q_EMIT captureScreenRequested();
     else
         Q_EMIT mainScreenRequested();
     hide();
-    m_env.screenMode = QStringLiteral("Timer");
 }

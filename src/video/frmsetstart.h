@@ -1,8 +1,10 @@
 #pragma once
 
+#include "video/capturehandover.h"
 #include "video/replayloop.h"
 #include "widgets/heldkeys.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
@@ -16,7 +18,6 @@ class FrameIndex;
 class FramePlayer;
 class OperatorDialogs;
 struct CalibrationState;
-struct CaptureHandover;
 struct ConfigState;
 struct FrmSetStartUi;
 
@@ -27,6 +28,9 @@ struct FrmSetStartUi;
 // written as currentcapture.bmp for the measurement or grid set-up screen; a
 // fresh recording is kept or removed by the video-save mode and, when kept,
 // entered in the measurement log with its .info companion.
+//
+// The screen is opened for one of three reasons, each its own call; what the
+// operator chooses goes out as signals.
 class frmSetStart final : public QMainWindow {
     Q_OBJECT
 
@@ -34,9 +38,6 @@ public:
     struct Environment {
         ConfigState& config;
         CalibrationState& calibration; // allGridsReady
-        QString& screenMode;
-        CaptureHandover& capture;
-        const QString& fileToView;     // the log viewer's file, for "View"
         OperatorDialogs& dialogs;
         const Clock& clock;
         QString applicationDirectory;  // where currentcapture.bmp is written
@@ -48,9 +49,16 @@ public:
     explicit frmSetStart(Environment environment, QWidget* parent = nullptr);
     ~frmSetStart() override;
 
-    // The screen's take-over each time it is shown: disk space, then the
-    // file of the screen mode (a fresh recording, a file to view, or none).
-    void takeOver();
+    // A recording the capture screen has just finished: into the player at
+    // its "Contact" frame, fresh until its contact frame is accepted (then
+    // kept and logged, or not, by the video-save mode). The skier's name is
+    // offered for correction first when the capture screen had to change it.
+    void openFreshRecording(const Recording& recording);
+    // A recorded video chosen in the video log viewer, to pick its contact
+    // frame again.
+    void openLoggedVideo(const QString& path);
+    // Opened without a file: the operator opens one with Command6.
+    void openWithoutRecording();
 
     // The destinations that exist in this build; a missing one hides its
     // button rather than leaving the operator on a hidden screen.
@@ -65,14 +73,19 @@ public:
     int64_t endOffsetFrames() const { return m_endOffsetFrames; }
     double frameRate() const { return m_frameRate; }
     int64_t lengthFrames() const { return m_lengthFrames; }
-    bool holdsFreshCapture() const { return m_freshCapture; }
+    bool holdsFreshCapture() const { return m_fresh.has_value(); }
 
     // One tick of the replay timer (Timer1), as its timeout runs it.
     void runReplayTick();
 
 Q_SIGNALS:
-    void measureRequested();
-    void gridSetupRequested();
+    // A frame was accepted and written as currentcapture.bmp: the picture
+    // as written, for measuring or for grid set-up.
+    void frameToMeasureChosen(const QImage& frame, const FrameOrigin& source);
+    void frameForGridSetupChosen(const QImage& frame);
+    // The skier-name fix renamed the fresh recording: the capture screen
+    // goes on with this name and pass number.
+    void skierNameFixed(const QString& skierName, const QString& passNumber);
     void captureScreenRequested();
     void mainScreenRequested();
     void logViewerRequested();
@@ -87,10 +100,12 @@ protected:
 
 private:
     void connectControls();
+    // Shows the screen, or refreshes it as its paint would when it is shown
+    // already.
+    void enter();
+    void refresh();
     void showDiskSpace();
-    void takeOverCapture();
-    void takeOverViewedFile();
-    void fixSkierName();
+    void fixSkierName(Recording& recording);
     bool putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index = nullptr);
     void showBeforeEndControls(bool shown);
     void enableStepButtons();
@@ -107,7 +122,7 @@ private:
     void playToEndPauseContinue();
     void pollArrowKeys();
     void acceptDisplayedFrame(bool forGridSetup);
-    void settleFreshCapture(const QString& videoPath, int64_t contactFrame);
+    void settleFreshCapture(const Recording& recording, int64_t contactFrame);
     void recordCapture(const QString& videoPath, int64_t contactFrame);
     void leave(bool toCapture);
     void showKeyDown(int keyCode);
@@ -129,7 +144,7 @@ private:
     int64_t m_lengthFrames = 0;
     int64_t m_endOffsetFrames = 0;
     bool m_setupRequested = false;
-    bool m_viewDone = false;
-    bool m_freshCapture = false;
+    // The recording handed over, until its contact frame is accepted.
+    std::optional<Recording> m_fresh;
     HeldKeys m_heldKeys; // left and right arrows, read by Timer2
 };

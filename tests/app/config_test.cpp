@@ -11,6 +11,7 @@
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
 #include "support/towergridfiles.h"
+#include "video/frmsetstart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -276,9 +277,12 @@ TEST_F(ConfigScreen, MainScreenImportsASkierListAndOpensTheConfigurationAndManua
     EXPECT_EQ(FileBytes(list), QByteArray("Lee,Kim\r\nBo\r\n"));
 
     // A repaint of the main screen clears the reason a screen is shown for.
-    app->screenMode() = QStringLiteral("Measure");
+    main.findChild<QPushButton*>(QStringLiteral("cmdGoTimer"))->click();
+    ASSERT_EQ(app->screenMode(), ScreenMode::Setup);
+    app->frameSelection().hide();
     main.grab();
-    EXPECT_EQ(app->screenMode(), QString());
+    EXPECT_EQ(app->screenMode(), ScreenMode::none);
+    main.show();
 
     main.findChild<QPushButton*>(QStringLiteral("cmdConfigure"))->click();
     EXPECT_TRUE(app->configScreen().isVisible());

@@ -228,13 +228,13 @@ TEST_F(StartUp, RecordedVideosNeedAnExistingVideoDirectory)
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_FALSE(app.mainForm().isVisible());
     EXPECT_TRUE(app.frameSelection().isVisible());
-    EXPECT_EQ(app.screenMode(), QStringLiteral("Setup"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::Setup);
     EXPECT_TRUE(app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdGoToCapture"))->isVisible());
 
     app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdGoToSetup"))->click();
     EXPECT_TRUE(app.mainForm().isVisible());
     EXPECT_FALSE(app.frameSelection().isVisible());
-    EXPECT_EQ(app.screenMode(), QStringLiteral("Timer"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::Timer);
 
     // The window's close button goes back to the main screen too.
     control<QPushButton>(app, "cmdGoTimer")->click();
@@ -347,7 +347,7 @@ TEST_F(StartUp, TheLogViewersReopenALoggedVideoAndAPicture)
     EXPECT_FALSE(app.mainForm().isVisible());
     ASSERT_TRUE(app.frameSelection().isVisible());
     EXPECT_EQ(app.frameSelection().player().fileName(), first) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(app.screenMode(), QStringLiteral("View"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::View);
 
     // From the frame selection screen's own log button the second video is
     // taken over at once.
@@ -367,7 +367,7 @@ TEST_F(StartUp, TheLogViewersReopenALoggedVideoAndAPicture)
     viewLine(app.pictureLog(), "lstPicLog", "cmdViewPicLog", 0);
     EXPECT_TRUE(app.measure().isVisible());
     EXPECT_EQ(app.measure().findChild<PictureCanvas*>()->picture().size(), QSize(64, 48));
-    EXPECT_EQ(app.screenMode(), QStringLiteral("PictureLog"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::PictureLog);
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(u'|').toStdString();
 }
 
@@ -464,7 +464,7 @@ TEST_F(StartUp, AJumpFromTheCameraReachesTheFrameSelectionScreen)
     EXPECT_TRUE(capture.isVisible());
     capture.ui().cmdGoSetup->click();
     EXPECT_TRUE(app.mainForm().isVisible());
-    EXPECT_EQ(app.screenMode(), QStringLiteral("Capture"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::Capture);
 }
 
 } // namespace

@@ -95,7 +95,6 @@ protected:
     QString resultsPath = videoDir + QStringLiteral("/JumpMeasurementResults120726.txt");
     ConfigState config;
     CalibrationState calibration;
-    QString screenMode;
     ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11))};
     bool scoringLink = false;
@@ -123,7 +122,7 @@ protected:
     {
         if (!measure) {
             measure = std::make_unique<Measure>(Measure::Environment{
-                config, calibration, screenMode, dialogs, clock, appDir, exchangeDir,
+                config, calibration, dialogs, clock, appDir, exchangeDir,
                 [this] { return scoringLink; }});
         }
         return *measure;
@@ -176,6 +175,12 @@ protected:
     void putCurrentCapture(const QImage& frame)
     {
         ASSERT_TRUE(frame.save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP"));
+    }
+
+    // The frame selection screen hands over an accepted frame.
+    void openWithFrame(const QImage& frame)
+    {
+        screen().openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
     }
 };
 
@@ -247,15 +252,14 @@ TEST_F(MeasureScreen, NoSideLinesWithBoxLineOff)
 
 TEST_F(MeasureScreen, ChosenFrameIsLoadedWithItsSizeWhenEnteredFromFrameSelection)
 {
-    putCurrentCapture(testFrame(640, 480, QColor(10, 200, 30)));
-    screenMode = QStringLiteral("SelectFrame");
-    shown();
+    openWithFrame(testFrame(640, 480, QColor(10, 200, 30)));
+    EXPECT_TRUE(screen().isVisible());
     EXPECT_EQ(canvas()->picture().size(), QSize(640, 480));
     EXPECT_EQ(canvas()->composedImage().pixel(320, 300), qRgb(10, 200, 30));
     // 640 x 480 pixels are 16933 x 12700 HIMETRIC, times 15 / 26.5.
     EXPECT_EQ(calibration.pictureWidth, QStringLiteral("9584.71698113207"));
     EXPECT_EQ(calibration.pictureHeight, QStringLiteral("7188.67924528302"));
-    EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
+    EXPECT_EQ(screen().mode(), ScreenMode::SelectFrame);
 }
 
 TEST_F(MeasureScreen, WithoutTheFrameSelectionModeThePictureIsNotTouched)
@@ -844,7 +848,7 @@ TEST_F(MeasureScreen, LoadPictureWritesTheLoadedLineAndNothingForALoadThatDidNot
     EXPECT_EQ(name->text(), picture);
     EXPECT_FALSE(name->isHidden());
     EXPECT_EQ(name->y(), description->y() + description->height());
-    EXPECT_EQ(screenMode, QStringLiteral("PictureLoadMenu"));
+    EXPECT_EQ(screen().mode(), ScreenMode::PictureLoadMenu);
     EXPECT_FALSE(screen().state().frameFrozen);
 
     trigger("LoadPict");
@@ -866,7 +870,7 @@ TEST_F(MeasureScreen, LoadPictureWithoutCapturesDirectory)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid path, change in configuration screen")});
     EXPECT_EQ(dialogs.shown().at(0).icon, OperatorDialogs::Icon::Warning);
     EXPECT_EQ(results(), QByteArray());
-    EXPECT_EQ(screenMode, QStringLiteral("PictureLoadMenu"));
+    EXPECT_EQ(screen().mode(), ScreenMode::PictureLoadMenu);
 }
 
 // The same picture point clicked fitted, at 1:1 and at 4x records the same
@@ -914,12 +918,12 @@ TEST_F(MeasureScreen, PictureFromTheLogViewer)
     ASSERT_TRUE(testFrame(800, 600).save(picture, "BMP"));
     shown();
     EXPECT_FALSE(screen().viewLoggedPicture(capturesDir + QStringLiteral("missing.bmp")));
-    EXPECT_EQ(screenMode, QString());
+    EXPECT_EQ(screen().mode(), ScreenMode::none);
     ASSERT_TRUE(screen().viewLoggedPicture(picture));
     EXPECT_EQ(canvas()->picture().size(), QSize(800, 600));
     EXPECT_EQ(text("gif_file_name"), picture);
     EXPECT_FALSE(control<QLineEdit>("gif_file_name")->isHidden());
-    EXPECT_EQ(screenMode, QStringLiteral("PictureLog"));
+    EXPECT_EQ(screen().mode(), ScreenMode::PictureLog);
     // The whole frame is shown (fitted to the room), with the arrow buttons
     // in the band below it.
     const double scale = canvas()->viewport().scale();
@@ -944,9 +948,7 @@ protected:
     void enterWithChosenFrame()
     {
         config.pictureSaveMode = QString::fromLatin1(GetParam().saveMode);
-        putCurrentCapture(testFrame());
-        screenMode = QStringLiteral("SelectFrame");
-        shown();
+        openWithFrame(testFrame());
         nameSkier();
         clickPicture(examplePixel);
         click("Record");
@@ -986,7 +988,7 @@ TEST_P(Leaving, CaptureNextJump)
         EXPECT_EQ(saved.pixel(300, 300), testFrame().pixel(0, 0));
     }
     EXPECT_EQ(toCapture.count(), 1);
-    EXPECT_EQ(screenMode, QStringLiteral("Measure"));
+    EXPECT_EQ(screen().mode(), ScreenMode::Measure);
     EXPECT_TRUE(screen().isHidden());
     EXPECT_FALSE(control<QTimer>("keyTimer")->isActive());
     EXPECT_EQ(text("Jump_no"), QStringLiteral(" 2"));
@@ -1000,7 +1002,7 @@ TEST_P(Leaving, ExitToTheMainScreen)
     trigger("Exit");
     expectOffer();
     EXPECT_EQ(toMain.count(), 1);
-    EXPECT_EQ(screenMode, QString());
+    EXPECT_EQ(screen().mode(), ScreenMode::none);
     EXPECT_TRUE(screen().isHidden());
     for (const char* label : {"maxbuoy", "minbuoy", "maxbuoym", "minbuoym"})
         EXPECT_EQ(control<QLabel>(label)->text(), QString()) << label;
@@ -1016,22 +1018,19 @@ TEST_F(MeasureScreen, LeavingALoadedPictureOffersNoSave)
 {
     const QString picture = capturesDir + QStringLiteral("old.bmp");
     ASSERT_TRUE(testFrame().save(picture, "BMP"));
-    screenMode = QStringLiteral("SelectFrame");
-    shown();
+    openWithFrame(testFrame());
     dialogs.chooseFile(picture);
     trigger("LoadPict");
     trigger("mnuCapture");
     EXPECT_EQ(dialogs.shown().size(), 1u); // the file dialog only
-    EXPECT_EQ(screenMode, QStringLiteral("Measure"));
+    EXPECT_EQ(screen().mode(), ScreenMode::Measure);
 }
 
 TEST_F(MeasureScreen, SavePictureWritesPictureCompanionAndLines)
 {
-    putCurrentCapture(testFrame());
-    screenMode = QStringLiteral("SelectFrame");
-    shown();
+    openWithFrame(testFrame());
     nameSkier();
-    screen().setCaptureTexts([] { return Measure::CaptureTexts{QStringLiteral("TestSkier"), QStringLiteral("2")}; });
+    screen().setCaptureTexts({QStringLiteral("TestSkier"), QStringLiteral("2")});
     clickPicture(examplePixel);
     click("Record");
     trigger("SavePict");

@@ -10,7 +10,6 @@
 #include "support/scripteddialogs.h"
 #include "testvideos.h"
 #include "video/avifile.h"
-#include "video/capturehandover.h"
 #include "video/frameplayer.h"
 #include "video/frameselection.h"
 #include "video/frmsetstart.h"
@@ -49,7 +48,7 @@ protected:
         config.videoSaveMode = QStringLiteral("Save");
         calibration.allGridsReady = true;
         screen = std::make_unique<frmSetStart>(frmSetStart::Environment{
-            config, calibration, screenMode, capture, fileToView, dialogs, clock, m_application.path(),
+            config, calibration, dialogs, clock, m_application.path(),
             [this] { return barefoot; }, [this](const QString&) { return freeBytes; }});
     }
 
@@ -71,8 +70,7 @@ protected:
         capture.frameRate = rate;
         capture.lengthFrames = length;
         capture.startFrameHint = hint;
-        screenMode = QStringLiteral("Capture");
-        screen->show();
+        screen->openFreshRecording(capture);
     }
 
     template <typename Widget = QWidget>
@@ -101,9 +99,7 @@ protected:
 public:
     ConfigState config;
     CalibrationState calibration;
-    QString screenMode;
-    CaptureHandover capture;
-    QString fileToView;
+    Recording capture;
     ScriptedDialogs dialogs;
     FixedClock clock{moment};
     bool barefoot = false;
@@ -143,8 +139,7 @@ TEST_F(FrameSelectionScreen, ControlsCarryTheirCaptions)
 TEST_F(FrameSelectionScreen, DiskSpaceIsShownInWholeMegabytesWithTheLowWarning)
 {
     freeBytes = 199'999'999u;
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     EXPECT_EQ(control<QLabel>("lblDiskSpace")->text(), QStringLiteral("199 MB"));
     EXPECT_TRUE(control<QLabel>("Label11")->isVisible());
     EXPECT_TRUE(control<QLabel>("Label10")->text().startsWith(QStringLiteral("Disk Space Available ")));
@@ -160,7 +155,6 @@ TEST_F(FrameSelectionScreen, AFreshCaptureIsTakenOverAtTheTappedStart)
 {
     const QString video = recordedVideo(QStringLiteral("Annjump2.avi"));
     handOverCapture(video, 30.0, 60, 12);
-    EXPECT_EQ(screenMode, QString());
     EXPECT_TRUE(screen->holdsFreshCapture());
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), video);
     EXPECT_EQ(screen->player().fileName(), video);
@@ -229,13 +223,13 @@ TEST_F(FrameSelectionScreen, AcceptingRecordsTheCaptureAndHandsTheFrameToMeasuri
     handOverCapture(video, 30.0, 60, 20);
     click("Command4");
     click("Command4");
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     click("cmdMarkStart");
 
     EXPECT_EQ(numberInAcceptedFrame(), 22);
     EXPECT_EQ(screen->markedFrame(), 22);
-    EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
-    EXPECT_EQ(measure.count(), 1);
+    ASSERT_EQ(measure.count(), 1);
+    EXPECT_EQ(NumberedVideo::ReadNumber(measure.at(0).at(0).value<QImage>()), 22) << "the frame as written";
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(screen->player().isOpen());
     EXPECT_FALSE(screen->holdsFreshCapture());
@@ -251,8 +245,7 @@ TEST_F(FrameSelectionScreen, AFreshCaptureAcceptedAfterGoingAwayAndBackIsStillLo
     const QString video = recordedVideo(QStringLiteral("Annjump5.avi"));
     handOverCapture(video, 30.0, 60, 12);
     screen->hide();
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     EXPECT_TRUE(control<QLineEdit>("Text6")->text().isEmpty());
     click("cmdMarkStart");
     EXPECT_TRUE(dialogs.shown().empty());
@@ -303,6 +296,7 @@ TEST_F(FrameSelectionScreen, AVideoNotNamedAsRecordedIsNeitherLoggedNorGivenACom
 {
     const QString video = recordedVideo(QStringLiteral("practice.avi"));
     handOverCapture(video, 30.0, 60, 3);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     dialogs.answer(Answer::Ok);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -312,7 +306,7 @@ TEST_F(FrameSelectionScreen, AVideoNotNamedAsRecordedIsNeitherLoggedNorGivenACom
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_FALSE(QFile::exists(video + QStringLiteral(".info")));
     EXPECT_EQ(numberInAcceptedFrame(), 3);
-    EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
+    EXPECT_EQ(measure.count(), 1) << "measuring goes on";
 }
 
 TEST_F(FrameSelectionScreen, ALogThatCannotBeWrittenStillLeavesTheContactFrameBesideTheVideo)
@@ -332,8 +326,8 @@ TEST_F(FrameSelectionScreen, ALogThatCannotBeWrittenStillLeavesTheContactFrameBe
 TEST_F(FrameSelectionScreen, GridsNotReadyOrSetUpRequestedGoToGridSetUp)
 {
     handOverCapture(recordedVideo(QStringLiteral("Annjump4.avi")), 30.0, 60, 7);
-    QSignalSpy setup(screen.get(), &frmSetStart::gridSetupRequested);
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy setup(screen.get(), &frmSetStart::frameForGridSetupChosen);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     click("btnGoToSetup");
     EXPECT_EQ(setup.count(), 1);
     EXPECT_EQ(measure.count(), 0);
@@ -357,7 +351,7 @@ TEST_F(FrameSelectionScreen, AFrameThatCannotBeWrittenKeepsTheOperatorHere)
     handOverCapture(recordedVideo(QStringLiteral("Annjump2.avi")), 30.0, 60, 4);
     // The application directory is gone: currentcapture.bmp cannot be written.
     QDir(m_application.path()).removeRecursively();
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     dialogs.answer(Answer::Ok);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -367,7 +361,6 @@ TEST_F(FrameSelectionScreen, AFrameThatCannotBeWrittenKeepsTheOperatorHere)
     EXPECT_TRUE(screen->player().isOpen());
     EXPECT_TRUE(screen->holdsFreshCapture());
     EXPECT_FALSE(QFile::exists(logPath())) << "nothing is logged for a frame that was not taken";
-    EXPECT_NE(screenMode, QStringLiteral("SelectFrame"));
 }
 
 TEST_F(FrameSelectionScreen, ADamagedFrameIsRefusedAndThePictureBeforeItStays)
@@ -388,8 +381,7 @@ TEST_F(FrameSelectionScreen, ADamagedFrameIsRefusedAndThePictureBeforeItStays)
 
 TEST_F(FrameSelectionScreen, OpeningAFileListsItsInformationAndWarnsWhenMeasured)
 {
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     const QString video = recordedVideo(QStringLiteral("Bobjump1.avi"));
     ASSERT_TRUE(WriteInfoCompanion(video, 137));
     dialogs.chooseFile(video).answer(Answer::Ok);
@@ -560,11 +552,10 @@ TEST_F(FrameSelectionScreen, AReplayPlaysToTheEndFrame)
 
 TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)
 {
-    fileToView = recordedVideo(QStringLiteral("Annjump6.avi"));
+    const QString fileToView = recordedVideo(QStringLiteral("Annjump6.avi"));
     ASSERT_TRUE(WriteInfoCompanion(fileToView, 57));
-    screenMode = QStringLiteral("View");
     dialogs.answer(Answer::Ok);
-    screen->show();
+    screen->openLoggedVideo(fileToView);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("File already measured - contact frame is 57"));
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Start Already Measured Warning"));
@@ -584,18 +575,18 @@ TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)
 TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
 {
     const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
-    capture.nameChangedWarningVisible = true;
+    capture.nameWasChanged = true;
     capture.skierName = QStringLiteral("XAnn");
     capture.passNumber = QStringLiteral("1");
     dialogs.type(QStringLiteral("Ann"));
+    QSignalSpy fixed(screen.get(), &frmSetStart::skierNameFixed);
     handOverCapture(recorded, 30.0, 60, 6);
 
     const QString renamed = m_videos.filePath(QStringLiteral("Annjump1.avi"));
-    EXPECT_FALSE(capture.nameChangedWarningVisible);
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
-    EXPECT_EQ(capture.skierName, QStringLiteral("Ann"));
-    EXPECT_EQ(capture.passNumber, QStringLiteral("2"));
-    EXPECT_TRUE(capture.nameFixed);
+    ASSERT_EQ(fixed.count(), 1);
+    EXPECT_EQ(fixed.at(0).at(0).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(fixed.at(0).at(1).toString(), QStringLiteral("2"));
     EXPECT_TRUE(QFile::exists(renamed));
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);
@@ -610,21 +601,18 @@ TEST_F(FrameSelectionScreen, LeavingHandsBackAndStopsAnyReplay)
     click("cmdGoToSetup");
     EXPECT_EQ(main.count(), 1);
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(screenMode, QStringLiteral("Timer"));
     EXPECT_FALSE(control<QTimer>("Timer1")->isActive());
     EXPECT_FALSE(screen->replayLoop().startLoopActive) << "the play buttons work when the screen is back";
 
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), QString());
 }
 
 TEST_F(FrameSelectionScreen, AcceptingWithoutAVideoSaysSo)
 {
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     dialogs.answer(Answer::Ok);
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text,

@@ -181,6 +181,8 @@ void Rampscope::wireCaptureScreen()
     PreviewForm* capture = m_captureScreen.get();
     QObject::connect(capture, &PreviewForm::recordingFinished, capture,
                      [this](const Recording& recording) { takeOverRecording(recording); });
+    QObject::connect(capture, &PreviewForm::recordingStarting, capture,
+                     [this] { frameSelection().captureStarting(); });
     QObject::connect(capture, &PreviewForm::frameSelectionRequested, capture,
                      [this] { goToFrameSelection(ScreenMode::CaptureGoToTimer); });
     QObject::connect(capture, &PreviewForm::mainScreenRequested, capture,
@@ -220,6 +222,8 @@ void Rampscope::wireMeasure()
     Measure* screen = m_measure.get();
     QObject::connect(screen, &Measure::captureScreenRequested, screen, [this] { goToCapture(ScreenMode::Measure); });
     QObject::connect(screen, &Measure::mainScreenRequested, screen, [this] { showMainScreen(ScreenMode::none); });
+    QObject::connect(screen, &Measure::jumpRecorded, screen,
+                     [this](const QString& videoPath) { frameSelection().jumpRecorded(videoPath); });
     QObject::connect(screen, &Measure::calibrationToolRequested, screen, [this] { calibrate().show(); });
     QObject::connect(screen, &Measure::pictureLogRequested, screen, [this] { openPictureLog(m_measure.get()); });
 }

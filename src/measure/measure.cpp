@@ -708,6 +708,8 @@ void Measure::record()
     showState();
     if (outcome.recorded && outcome.offerFrozenPictureSave)
         offerFrozenPictureSave();
+    if (outcome.recorded)
+        Q_EMIT jumpRecorded(m_mode == ScreenMode::SelectFrame ? m_source.videoPath : QString());
 }
 
 void Measure::offerFrozenPictureSave()

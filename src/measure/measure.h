@@ -131,6 +131,9 @@ public:
     Results* resultsWindow() const { return m_results; }
 
 Q_SIGNALS:
+    // Record Jump wrote the jump's result; the video path of the frame it
+    // was measured on, empty for a picture from elsewhere.
+    void jumpRecorded(const QString& videoPath);
     void captureScreenRequested();
     void mainScreenRequested();
     void calibrationToolRequested();

@@ -30,6 +30,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Windows key numbers of the keypad keys that step the player.
@@ -205,9 +208,10 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
     m_ui->Text6->setText(recording.filePath);
     if (recording.nameWasChanged)
         fixSkierName(recording);
-    m_fresh = recording;
+    m_unsettled.push_back(recording);
 
     const QString path = m_ui->Text6->text();
+    tellWaitingRecordings(path);
     putFileIntoPlayer(path);
     m_startMarked = false;
     m_startTaken = false;
@@ -252,9 +256,9 @@ void frmSetStart::fixSkierName(Recording& recording)
 void frmSetStart::openLoggedVideo(const QString& path)
 {
     enter();
-    // A fresh recording still on screen is kept as it is: the save choice
-    // and the log belong to it, never to the file viewed now.
-    m_fresh.reset();
+    // A fresh recording still waiting keeps waiting: the save choice and the
+    // log belong to it, never to the file viewed now.
+    tellWaitingRecordings(path);
     m_ui->Text6->setText(path);
     // One reading of the file's information gives the rate and length (no
     // message: the player tells the operator when the file does not open)
@@ -351,7 +355,7 @@ void frmSetStart::openFile()
     }
 
     m_ui->Text6->setText(path);
-    m_fresh.reset(); // as when viewing: the opened file is never deleted or logged
+    tellWaitingRecordings(path);
     if (const auto frame = ReadInfoCompanionFrame(path))
         m_env.dialogs.message(QStringLiteral("File already measured - start frame is ") + *frame,
                               alreadyMeasuredTitle);
@@ -619,12 +623,13 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     player.setFileName(QString());
     showPosition();
 
-    if (m_fresh) {
-        // The recording the frame came from, also when the operator went
-        // away and back (the path box is cleared then, the player is not).
-        Recording recording = *m_fresh;
-        recording.filePath = videoPath;
-        m_fresh.reset();
+    // The recording the frame came from, also when the operator went away
+    // and back (the path box is cleared then, the player is not) or opened it
+    // again after looking at other files.
+    const auto waiting = std::ranges::find(m_unsettled, videoPath, &Recording::filePath);
+    if (waiting != m_unsettled.end()) {
+        const Recording recording = *waiting;
+        m_unsettled.erase(waiting);
         settleFreshCapture(recording, m_markedFrame);
     }
 
@@ -649,11 +654,47 @@ void frmSetStart::settleFreshCapture(const Recording& recording, int64_t contact
                                      OperatorDialogs::Icon::None, OperatorDialogs::Buttons::YesNo)
             == OperatorDialogs::Answer::Yes;
     }
-    if (keep) {
+    if (keep)
         recordCapture(videoPath, contactFrame);
-        return;
+    else if (!m_notKept.contains(videoPath))
+        m_notKept << videoPath; // goes once its jump is done
+}
+
+bool frmSetStart::holdsFreshCapture() const
+{
+    const QString shown = m_ui->MediaPlayer1->fileName();
+    return !shown.isEmpty() && std::ranges::find(m_unsettled, shown, &Recording::filePath) != m_unsettled.end();
+}
+
+void frmSetStart::tellWaitingRecordings(const QString& nowShown)
+{
+    for (const Recording& recording : m_unsettled) {
+        if (recording.filePath == nowShown || m_toldWaiting.contains(recording.filePath))
+            continue;
+        m_toldWaiting << recording.filePath;
+        m_env.dialogs.message(FreshRecordingWaitsMessage(recording.filePath), {}, OperatorDialogs::Icon::Information);
     }
-    // Not kept: the file goes, even when it was made read-only.
+}
+
+void frmSetStart::jumpRecorded(const QString& videoPath)
+{
+    if (m_notKept.removeAll(videoPath) > 0)
+        removeRecording(videoPath);
+}
+
+void frmSetStart::captureStarting()
+{
+    const QStringList notKept = std::exchange(m_notKept, {});
+    for (const QString& path : notKept)
+        removeRecording(path);
+}
+
+void frmSetStart::removeRecording(const QString& videoPath)
+{
+    // The file goes, even when it was made read-only; one the player still
+    // shows is closed first.
+    if (m_ui->MediaPlayer1->fileName() == videoPath)
+        m_ui->MediaPlayer1->setFileName(QString());
     QFile video(videoPath);
     video.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (video.exists() && !video.remove())

@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 class FrameIndex;
@@ -60,6 +62,12 @@ public:
     // Opened without a file: the operator opens one with Command6.
     void openWithoutRecording();
 
+    // A recording the operator chose not to keep stays until its jump is
+    // recorded or the next capture starts, so a wrong frame can still be
+    // chosen again: then it goes.
+    void jumpRecorded(const QString& videoPath);
+    void captureStarting();
+
     // The destinations that exist in this build; a missing one hides its
     // button rather than leaving the operator on a hidden screen.
     void setCaptureScreenAvailable(bool available);
@@ -73,7 +81,9 @@ public:
     int64_t endOffsetFrames() const { return m_endOffsetFrames; }
     double frameRate() const { return m_frameRate; }
     int64_t lengthFrames() const { return m_lengthFrames; }
-    bool holdsFreshCapture() const { return m_fresh.has_value(); }
+    // The file in the player is a recording handed over whose contact frame
+    // has not been accepted yet.
+    bool holdsFreshCapture() const;
 
     // One tick of the replay timer (Timer1), as its timeout runs it.
     void runReplayTick();
@@ -123,6 +133,10 @@ private:
     void pollArrowKeys();
     void acceptDisplayedFrame(bool forGridSetup);
     void settleFreshCapture(const Recording& recording, int64_t contactFrame);
+    // Tells the operator of each waiting recording other than the one now
+    // put into the player, once.
+    void tellWaitingRecordings(const QString& nowShown);
+    void removeRecording(const QString& videoPath);
     void recordCapture(const QString& videoPath, int64_t contactFrame);
     void leave(bool toCapture);
     void showKeyDown(int keyCode);
@@ -144,7 +158,13 @@ private:
     int64_t m_lengthFrames = 0;
     int64_t m_endOffsetFrames = 0;
     bool m_setupRequested = false;
-    // The recording handed over, until its contact frame is accepted.
-    std::optional<Recording> m_fresh;
+    // Recordings handed over whose contact frame has not been accepted yet,
+    // the latest last. Looking at other files leaves them waiting; the
+    // operator is told once for each.
+    std::vector<Recording> m_unsettled;
+    QStringList m_toldWaiting;
+    // Recordings the operator chose not to keep, removed once their jump is
+    // recorded or the next capture starts.
+    QStringList m_notKept;
     HeldKeys m_heldKeys; // left and right arrows, read by Timer2
 };

@@ -468,3 +468,52 @@ TEST_F(StartUp, AJumpFromTheCameraReachesTheFrameSelectionScreen)
 }
 
 } // namespace
+
+namespace {
+
+// Capture, frame selection, measurement and Record Jump through the
+// application object, under "Never Save": the recording stays while its
+// frame can still be chosen again and goes once the jump is recorded.
+TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
+{
+    const QString ipt = dir.filePath(QStringLiteral("tower.ipt"));
+    ASSERT_TRUE(WriteTowerGridFiles(ipt));
+    settings.WriteSetting(QStringLiteral("logpath"), videoDir);
+    settings.WriteSetting(QStringLiteral("grid1File"), ipt);
+    settings.WriteSetting(QStringLiteral("VideoSave"), QStringLiteral("NoSave"));
+    settings.WriteSetting(QStringLiteral("PictureSave"), QStringLiteral("NoSave"));
+    settings.WriteSetting(QStringLiteral("VideoResolution"), QStringLiteral("0")); // 640 x 480: quick
+    dialogs.answer(OperatorDialogs::Answer::No);
+    Rampscope app(settings, dialogs, clock, folders);
+    startAndLeaveConfiguration(app);
+    dialogs.clear();
+    ASSERT_TRUE(app.calibration().allGridsReady);
+
+    control<QPushButton>(app, "cmdGoCapture")->click();
+    PreviewForm& capture = app.captureScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&capture));
+    QCoreApplication::processEvents();
+    capture.ui().txtSkierName->setText(QStringLiteral("Ann"));
+    capture.ui().cmdStartCapture->click();
+    QTest::qWait(500);
+    capture.ui().cmdEndCapture->click();
+    const QString recorded = QDir(videoDir).filePath(QStringLiteral("Annjump1.avi"));
+
+    frmSetStart& frames = app.frameSelection();
+    ASSERT_TRUE(frames.isVisible());
+    frames.player().setPosition(3);
+    frames.findChild<QPushButton*>(QStringLiteral("cmdMarkStart"))->click();
+    Measure& measure = app.measure();
+    ASSERT_TRUE(measure.isVisible());
+    EXPECT_EQ(app.screenMode(), ScreenMode::SelectFrame);
+    EXPECT_EQ(measure.findChild<PictureCanvas*>()->picture().size(), QSize(640, 480));
+    EXPECT_TRUE(QFile::exists(recorded));
+
+    auto* canvas = measure.findChild<PictureCanvas*>();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->viewAt(QPointF(4800, 4100)).toPoint());
+    measure.findChild<QPushButton*>(QStringLiteral("Record"))->click();
+    EXPECT_TRUE(FileBytesOrEmpty(app.config().resultsFilePath).contains("Ann  jump 1")) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(recorded));
+}
+
+} // namespace

@@ -257,6 +257,7 @@ struct SaveModeCase {
     const char* mode;
     std::optional<Answer> answer; // the question's answer, when asked
     bool kept;
+    bool nextCapture; // what ends the wait of a recording not kept: the next capture, or its jump recorded
 };
 
 class FrameSelectionSaveModes : public FrameSelectionScreen,
@@ -280,17 +281,27 @@ TEST_P(FrameSelectionSaveModes, TheVideoIsKeptAndLoggedOrRemoved)
     } else {
         EXPECT_TRUE(dialogs.shown().empty());
     }
-    EXPECT_EQ(QFile::exists(video), c.kept);
+    EXPECT_TRUE(QFile::exists(video)) << "kept while its frame can still be chosen again";
     EXPECT_EQ(QFile::exists(video + QStringLiteral(".info")), c.kept);
     EXPECT_EQ(QFile::exists(logPath()), c.kept);
     EXPECT_EQ(numberInAcceptedFrame(), 5) << "the frame is measured either way";
+
+    screen->jumpRecorded(recordedVideo(QStringLiteral("Bobjump1.avi"))); // another jump's
+    EXPECT_TRUE(QFile::exists(video));
+    if (c.nextCapture)
+        screen->captureStarting();
+    else
+        screen->jumpRecorded(video);
+    EXPECT_EQ(QFile::exists(video), c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameSelectionSaveModes,
-                         ::testing::Values(SaveModeCase{"Ask", Answer::Yes, true},
-                                           SaveModeCase{"Ask", Answer::No, false},
-                                           SaveModeCase{"", Answer::No, false}, SaveModeCase{"Save", {}, true},
-                                           SaveModeCase{"NoSave", {}, false}));
+                         ::testing::Values(SaveModeCase{"Ask", Answer::Yes, true, true},
+                                           SaveModeCase{"Ask", Answer::No, false, false},
+                                           SaveModeCase{"", Answer::No, false, true},
+                                           SaveModeCase{"Save", {}, true, false},
+                                           SaveModeCase{"NoSave", {}, false, false},
+                                           SaveModeCase{"NoSave", {}, false, true}));
 
 TEST_F(FrameSelectionScreen, AVideoNotNamedAsRecordedIsNeitherLoggedNorGivenACompanion)
 {
@@ -424,6 +435,38 @@ TEST_F(FrameSelectionScreen, AFileOpenedAfterAFreshCaptureIsNeverDeleted)
     EXPECT_TRUE(QFile::exists(fresh)) << "the recording is left as it was";
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_EQ(numberInAcceptedFrame(), 0);
+}
+
+// Looking at another file before the fresh recording's contact frame is
+// chosen leaves the recording waiting: opened again, its frame is logged and
+// kept beside it as if nothing had come between.
+TEST_F(FrameSelectionScreen, AFreshRecordingWaitsWhileAnotherFileIsLookedAt)
+{
+    for (const bool fromTheLog : {false, true}) {
+        const QString fresh = recordedVideo(fromTheLog ? QStringLiteral("Annjump7.avi") : QStringLiteral("Annjump8.avi"));
+        const QString other = recordedVideo(fromTheLog ? QStringLiteral("Bobjump7.avi") : QStringLiteral("Bobjump8.avi"));
+        handOverCapture(fresh, 30.0, 60, 12);
+        dialogs.clear();
+        if (fromTheLog) {
+            screen->openLoggedVideo(other);
+        } else {
+            dialogs.chooseFile(other);
+            click("Command6");
+        }
+        EXPECT_EQ(dialogs.texts().last(), FreshRecordingWaitsMessage(fresh)) << fromTheLog;
+        click("cmdMarkStart");
+        EXPECT_FALSE(FileBytesOrEmpty(logPath()).contains(fresh.toLatin1())) << "the other file is not the jump";
+
+        screen->openWithoutRecording();
+        dialogs.chooseFile(fresh);
+        click("Command6");
+        screen->player().setPosition(14);
+        click("cmdMarkStart");
+        const QString line = ContactFrameLine(moment, {QStringLiteral("Ann"), fromTheLog ? QStringLiteral("7") : QStringLiteral("8")},
+                                              14, fresh);
+        EXPECT_TRUE(FileBytesOrEmpty(logPath()).endsWith((line + QStringLiteral("\r\n")).toLatin1())) << fromTheLog;
+        EXPECT_EQ(FileBytesOrEmpty(fresh + QStringLiteral(".info")), (fresh + QStringLiteral(", 14\r\n")).toLatin1());
+    }
 }
 
 TEST_F(FrameSelectionScreen, ANonAviFileIsRefusedAndTheFileOnScreenStays)

@@ -108,6 +108,7 @@ void frmSetStart::connectControls()
     // of range).
     connect(ui.Text4, &QLineEdit::editingFinished, this, [this] { holdSecondsBox(true); });
     connect(ui.Text7, &QLineEdit::editingFinished, this, [this] { holdSecondsBox(false); });
+    connect(ui.Text9, &QLineEdit::returnPressed, this, &frmSetStart::goToTypedFrame);
     connect(ui.Timer1, &QTimer::timeout, this, &frmSetStart::runReplayTick);
     connect(ui.Timer2, &QTimer::timeout, this, &frmSetStart::pollArrowKeys);
     connect(ui.MediaPlayer1, &FramePlayer::keyDown, this, [this](int keyCode) {
@@ -212,7 +213,8 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
 
     const QString path = m_ui->Text6->text();
     tellWaitingRecordings(path);
-    putFileIntoPlayer(path);
+    const auto info = ReadAviFileInfo(path);
+    putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));
     m_startMarked = false;
     m_startTaken = false;
     showBeforeEndControls(false);
@@ -261,13 +263,11 @@ void frmSetStart::openLoggedVideo(const QString& path)
     tellWaitingRecordings(path);
     m_ui->Text6->setText(path);
     // One reading of the file's information gives the rate and length (no
-    // message: the player tells the operator when the file does not open)
-    // and the frame index the player takes.
+    // message: the player tells the operator when the file does not open),
+    // the details listed and the frame index the player takes.
     const auto info = ReadAviFileInfo(path);
-    putFileIntoPlayer(path, info ? info->frameIndex : nullptr);
-    if (const auto frame = ReadInfoCompanionFrame(path))
-        m_env.dialogs.message(QStringLiteral("File already measured - contact frame is ") + *frame,
-                              alreadyMeasuredTitle);
+    putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));
+    showMeasuredFrame(path, QStringLiteral("File already measured - contact frame is "));
     m_frameRate = info ? AviInfoFrameRate(*info) : 0;
     m_lengthFrames = info ? AviInfoLength(*info) : 0;
     m_ui->Command5->setEnabled(true);
@@ -281,6 +281,24 @@ void frmSetStart::openLoggedVideo(const QString& path)
     showBeforeEndControls(false);
     enableStepButtons();
     m_ui->MediaPlayer1->setFocus();
+}
+
+std::shared_ptr<const FrameIndex> frmSetStart::listFileInfo(const QString& path, const AviFileInfo* info)
+{
+    m_ui->lstFileInfo->clear();
+    if (!info)
+        return nullptr;
+    m_ui->lstFileInfo->addItems(AviFileInfoLines(path, *info));
+    return info->frameIndex;
+}
+
+void frmSetStart::showMeasuredFrame(const QString& path, const QString& message)
+{
+    const std::optional<QString> frame = ReadInfoCompanionFrame(path);
+    if (!frame)
+        return;
+    m_env.dialogs.message(message + *frame, alreadyMeasuredTitle);
+    m_ui->MediaPlayer1->setPosition(RoundFrameHalfEven(Val(*frame)));
 }
 
 bool frmSetStart::putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index)
@@ -356,8 +374,9 @@ void frmSetStart::openFile()
 
     m_ui->Text6->setText(path);
     tellWaitingRecordings(path);
-    if (const auto frame = ReadInfoCompanionFrame(path))
-        m_env.dialogs.message(QStringLiteral("File already measured - start frame is ") + *frame,
+    const std::optional<QString> measuredFrame = ReadInfoCompanionFrame(path);
+    if (measuredFrame)
+        m_env.dialogs.message(QStringLiteral("File already measured - start frame is ") + *measuredFrame,
                               alreadyMeasuredTitle);
     m_ui->Command5->setEnabled(true);
     m_ui->cmdMarkStart->setEnabled(true);
@@ -366,10 +385,9 @@ void frmSetStart::openFile()
     m_ui->Label5->setText(QString::fromLatin1(selectStartInstruction));
     m_frameRate = AviInfoFrameRate(*info);
     m_lengthFrames = AviInfoLength(*info);
-    m_ui->lstFileInfo->clear();
-    m_ui->lstFileInfo->addItems(AviFileInfoLines(path, *info));
-
-    putFileIntoPlayer(path, info->frameIndex);
+    putFileIntoPlayer(path, listFileInfo(path, &*info));
+    if (measuredFrame)
+        m_ui->MediaPlayer1->setPosition(RoundFrameHalfEven(Val(*measuredFrame)));
     m_startMarked = false;
     m_startTaken = false;
     showBeforeEndControls(false);
@@ -398,6 +416,14 @@ void frmSetStart::stepForward()
 void frmSetStart::showPosition()
 {
     m_ui->Text9->setText(QString::number(m_ui->MediaPlayer1->position()));
+}
+
+void frmSetStart::goToTypedFrame()
+{
+    FramePlayer& player = *m_ui->MediaPlayer1;
+    if (player.isOpen())
+        player.setPosition(RoundFrameHalfEven(Val(m_ui->Text9->text())));
+    showPosition(); // what the player shows, also when the number was beyond the file
 }
 
 void frmSetStart::holdSecondsBox(bool beforeStart)

@@ -18,6 +18,7 @@
 class Clock;
 class FrameIndex;
 class FramePlayer;
+struct AviFileInfo;
 class OperatorDialogs;
 struct CalibrationState;
 struct ConfigState;
@@ -117,6 +118,12 @@ private:
     void showDiskSpace();
     void fixSkierName(Recording& recording);
     bool putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index = nullptr);
+    // The file's details into lstFileInfo (emptied when they could not be
+    // read); the frame index they were counted with, for the player.
+    std::shared_ptr<const FrameIndex> listFileInfo(const QString& path, const AviFileInfo* info);
+    // A file already measured: the operator is told which frame was taken
+    // (with `message` before the number) and the player goes there.
+    void showMeasuredFrame(const QString& path, const QString& message);
     void showBeforeEndControls(bool shown);
     void enableStepButtons();
     void restorePlayerSize();
@@ -126,6 +133,7 @@ private:
     void stepBack();
     void stepForward();
     void showPosition();
+    void goToTypedFrame();
     void holdSecondsBox(bool beforeStart);
     void playBeforeStart();
     void playBeforeEnd();

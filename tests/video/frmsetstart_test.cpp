@@ -157,6 +157,10 @@ TEST_F(FrameSelectionScreen, AFreshCaptureIsTakenOverAtTheTappedStart)
     handOverCapture(video, 30.0, 60, 12);
     EXPECT_TRUE(screen->holdsFreshCapture());
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), video);
+    // The details describe the recording, not the file looked at before.
+    ASSERT_EQ(control<QListWidget>("lstFileInfo")->count(), 17);
+    EXPECT_EQ(control<QListWidget>("lstFileInfo")->item(0)->text(), QStringLiteral("Filename: ") + video);
+    EXPECT_EQ(control<QListWidget>("lstFileInfo")->item(4)->text(), QStringLiteral("Length: 60 frames"));
     EXPECT_EQ(screen->player().fileName(), video);
     EXPECT_EQ(screen->player().position(), 12);
     EXPECT_EQ(NumberedVideo::ReadNumber(screen->player().currentPicture()), 12);
@@ -591,6 +595,36 @@ TEST_F(FrameSelectionScreen, AReplayPlaysToTheEndFrame)
     EXPECT_EQ(screen->player().position(), 15);
     EXPECT_EQ(control<QLineEdit>("Text9")->text(), QStringLiteral("15"));
     EXPECT_EQ(NumberedVideo::ReadNumber(screen->player().currentPicture()), 15);
+}
+
+// The frame a message or the operator names is the frame shown: the one
+// already measured when a measured file is opened or viewed, the one typed
+// beside the step buttons.
+TEST_F(FrameSelectionScreen, TheFrameNamedIsTheFrameShown)
+{
+    enum class Way { Opened, Viewed, Typed };
+    for (const Way way : {Way::Opened, Way::Viewed, Way::Typed}) {
+        const QString video = recordedVideo(QStringLiteral("Annjump%1.avi").arg(int(way) + 10));
+        ASSERT_TRUE(WriteInfoCompanion(video, 37));
+        dialogs.clear();
+        if (way == Way::Viewed) {
+            screen->openLoggedVideo(video);
+        } else {
+            screen->openWithoutRecording();
+            dialogs.chooseFile(video);
+            click("Command6");
+        }
+        if (way == Way::Typed) {
+            QLineEdit* box = control<QLineEdit>("Text9");
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("25"));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        const int expected = way == Way::Typed ? 25 : 37;
+        EXPECT_EQ(screen->player().position(), expected) << int(way);
+        EXPECT_EQ(NumberedVideo::ReadNumber(screen->player().currentPicture()), expected) << int(way);
+        EXPECT_EQ(control<QLineEdit>("Text9")->text(), QString::number(expected));
+    }
 }
 
 TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)

@@ -153,6 +153,8 @@ void frmSetStart::hideEvent(QHideEvent* event)
     m_ui->MediaPlayer1->stop();
     if (m_ui->MediaPlayer1->displaySize() == PlayerDisplaySize::fullScreen)
         setDisplaySize(PlayerDisplaySize::normal);
+    if (m_loop.endLoopActive)
+        m_ui->cmdMarkStart->show(); // as when the replay ends
     m_loop = {};
     m_heldKeys.clear();
 }

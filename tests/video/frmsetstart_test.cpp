@@ -685,6 +685,23 @@ TEST_F(FrameSelectionScreen, LeavingHandsBackAndStopsAnyReplay)
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), QString());
 }
 
+TEST_F(FrameSelectionScreen, LeavingDuringTheEndReplayGivesTheAcceptButtonBack)
+{
+    const std::pair<const char*, const char*> ways[] = {{"cmdGoToSetup", "Annjump3.avi"},
+                                                        {"cmdGoToCapture", "Annjump4.avi"}};
+    for (const auto& [leave, file] : ways) {
+        // Recorded at 2 frames per second, the run ends 40 frames after its start.
+        handOverCapture(recordedVideo(QString::fromLatin1(file)), 2.0, 60, 10);
+        click("Command5");
+        screen->runReplayTick();
+        click("Command7");
+        ASSERT_TRUE(control<QPushButton>("cmdMarkStart")->isHidden());
+        click(leave);
+        screen->openWithoutRecording();
+        EXPECT_TRUE(control<QPushButton>("cmdMarkStart")->isVisible()) << leave;
+    }
+}
+
 TEST_F(FrameSelectionScreen, AcceptingWithoutAVideoSaysSo)
 {
     screen->openWithoutRecording();

@@ -346,6 +346,10 @@ void Rampscope::openPictureLog(QWidget* owner)
 
 void Rampscope::viewLoggedPicture(const QString& path)
 {
+    if (!m_calibration.allGridsReady) {
+        goToMeasure(); // told, and on to the grid set-up screen
+        return;
+    }
     Measure& screen = measure();
     if (!path.isEmpty()) {
         if (screen.viewLoggedPicture(path))
@@ -377,7 +381,15 @@ Config& Rampscope::configScreen()
 void Rampscope::wireConfigScreen()
 {
     Config* screen = m_configScreen.get();
-    QObject::connect(screen, &Config::gridCountChosen, screen, [this](int count) { mainForm().setGridCount(count); });
+    QObject::connect(screen, &Config::gridCountChosen, screen, [this](int count) {
+        mainForm().setGridCount(count);
+        // A grid added is not set up yet, and no distance may be taken until
+        // it is; one taken away no longer counts.
+        bool ready = true;
+        for (int n = 1; n <= count; ++n)
+            ready = ready && m_calibration.isReady(n);
+        m_calibration.allGridsReady = ready;
+    });
     QObject::connect(screen, &Config::gridsToReload, screen, [this] { reloadGrids(); });
     QObject::connect(screen, &Config::measureConfigurationChanged, screen,
                      [this] { measure().applyConfiguration(); });

@@ -550,6 +550,15 @@ void Measure::selectNextGrid()
         next = 2;
     else if (shown == 2 && m_env.config.gridCount == 3)
         next = 3;
+    // A grid added on the configuration screen and not set up since has no
+    // transform to measure with.
+    if (!m_env.calibration.isReady(next)) {
+        m_env.dialogs.message(QStringLiteral("Grid %1 is not set up. Set it up on the grid set-up screen before "
+                                             "measuring on it.")
+                                  .arg(next),
+                              {}, OperatorDialogs::Icon::Warning);
+        return;
+    }
     m_ui->Set_grid->setText(QStringLiteral("&Grid ") + QString::number(next));
 
     m_overlay.reset();

@@ -217,6 +217,30 @@ TEST_F(ConfigScreen, ExitStoresReportsLoadsTheSkierNamesAndShowsTheMainScreen)
     EXPECT_TRUE(app->mainForm().isVisible());
 }
 
+// A grid added on this screen is not set up yet: no distance can be taken
+// on the grids until it is.
+TEST_F(ConfigScreen, AGridAddedIsNotReadyUntilItIsSetUp)
+{
+    const QString tower = dir.filePath(QStringLiteral("tower.ipt"));
+    ASSERT_TRUE(WriteTowerGridFiles(tower));
+    settings.WriteSetting(QStringLiteral("grid1File"), tower);
+    start();
+    ASSERT_TRUE(app->calibration().allGridsReady);
+
+    const struct {
+        const char* option;
+        bool ready;
+    } steps[] = {{"Opt2grid", false}, {"Opt3grid", false}, {"Opt1Grid", true}, {"Opt2grid", false}};
+    for (const auto& step : steps) {
+        click(step.option);
+        EXPECT_EQ(app->calibration().allGridsReady, step.ready) << step.option;
+    }
+    exitAndSave();
+    app->mainForm().findChild<QPushButton*>(QStringLiteral("ccmdGoToMeasure"))->click();
+    EXPECT_FALSE(app->measure().isVisible());
+    EXPECT_TRUE(app->gridSetup().isVisible());
+}
+
 TEST_F(ConfigScreen, EmptyResultsPathIsToldOnceTheOperatorLeavesTheBox)
 {
     auto* results = configControl<QLineEdit>("ResultsPathName");

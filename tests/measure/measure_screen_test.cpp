@@ -113,6 +113,8 @@ protected:
         calibration.grid(1) = exampleGrid();
         calibration.grid(2) = otherGrid(10, QStringLiteral("Right bank camera"));
         calibration.grid(3) = otherGrid(20, QStringLiteral("Tower camera"));
+        for (int grid = 1; grid <= 3; ++grid)
+            calibration.setReady(grid, true);
         calibration.selectGrid(1);
     }
 
@@ -278,6 +280,17 @@ TEST_F(MeasureScreen, OneGridHidesTheGridButton)
     config.gridCount = 1;
     shown();
     EXPECT_TRUE(control<QPushButton>("Set_grid")->isHidden());
+}
+
+TEST_F(MeasureScreen, AGridNotSetUpIsNotSwitchedTo)
+{
+    calibration.setReady(2, false);
+    shown();
+    click("Set_grid");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Grid 2 is not set up. Set it up on the grid set-up screen "
+                                                          "before measuring on it.")});
+    EXPECT_EQ(control<QPushButton>("Set_grid")->text(), QStringLiteral("&Grid 1"));
+    EXPECT_EQ(calibration.currentGrid, 1);
 }
 
 struct GridCycle {

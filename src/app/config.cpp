@@ -140,6 +140,9 @@ void Config::load()
     SettingsStore& settings = m_env.settings;
 
     ui.TournamentName->setText(settings.ReadSetting(QStringLiteral("TournamentName")));
+    // Also when the stored name is the box's own "Default", which sets no
+    // new text.
+    config.tournamentName = ui.TournamentName->text();
     ui.ResultsPathName->setText(ResultsFilePathFor(m_env.videoDirectoryText(), m_env.clock.now().date()));
     ui.CapturesPathName->setText(config.videoDirectory);
     {

@@ -6,6 +6,7 @@
 #include "widgets/named.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -174,7 +175,7 @@ MainForm::MainForm(OperatorDialogs& dialogs, StationFolders folders, QWidget* pa
     });
     auto* exit = menuBar()->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(exit, &QAction::triggered, this, &MainForm::exitRequested);
     connect(change, &QPushButton::clicked, this, &MainForm::changeVideoDirectory);
     connect(m_txtVideoDir, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_videoDirectoryChanged)
@@ -234,7 +235,9 @@ bool MainForm::barefootTiming() const
 
 bool MainForm::videoDirectoryExists()
 {
-    if (PathExistsByKind(m_txtVideoDir->text(), 1))
+    // The directory as the station uses it: one separator typed at its end
+    // is no part of its name.
+    if (PathExistsByKind(StripOneTrailingSeparator(m_txtVideoDir->text()), 1))
         return true;
     m_dialogs.message(QStringLiteral("The Log File Folder you specified does not exist. ")
                           + QStringLiteral("Please change it to a Folder that does exist."),
@@ -257,7 +260,7 @@ void MainForm::changeVideoDirectory()
                                             title);
         if (!answer || answer->isEmpty())
             return;
-        if (PathExistsByKind(*answer, 1)) {
+        if (PathExistsByKind(StripOneTrailingSeparator(*answer), 1)) {
             m_txtVideoDir->setText(*answer);
             m_lblVideodir->setText(m_txtVideoDir->text());
             return;
@@ -315,6 +318,12 @@ void MainForm::importSkierNames()
         return;
     }
     Q_EMIT skierListImported(*imported);
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    Q_EMIT exitRequested();
 }
 
 void MainForm::paintEvent(QPaintEvent* event)

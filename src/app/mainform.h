@@ -100,9 +100,12 @@ Q_SIGNALS:
     // Every repaint: a screen shown from here is shown for no particular
     // reason.
     void painted();
+    // mnuExit or the window closed: the program ends, whatever else is open.
+    void exitRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void changeVideoDirectory();

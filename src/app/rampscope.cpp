@@ -19,6 +19,7 @@
 #include "video/frmsetstart.h"
 #include "video/previewform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QScreen>
@@ -157,6 +158,7 @@ void Rampscope::wireMainForm()
 {
     MainForm* main = m_mainForm.get();
     QObject::connect(main, &MainForm::painted, main, [this] { m_screenMode = ScreenMode::none; });
+    QObject::connect(main, &MainForm::exitRequested, main, [this] { endProgram(); });
     QObject::connect(main, &MainForm::setupRequested, main, [this] { gridSetup().show(); });
     QObject::connect(main, &MainForm::captureRequested, main, [this] { goToCapture(ScreenMode::Setup); });
     QObject::connect(main, &MainForm::frameSelectionRequested, main,
@@ -241,6 +243,15 @@ void Rampscope::showMainScreen(ScreenMode mode)
 {
     m_screenMode = mode;
     mainForm().show();
+}
+
+void Rampscope::endProgram()
+{
+    // Every setting was written when it changed: nothing to save, nothing
+    // to ask.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(0);
 }
 
 void Rampscope::goToMeasure()

@@ -103,6 +103,8 @@ private:
 
     // The navigation itself.
     void showMainScreen(ScreenMode mode);
+    // The program ends at once: every screen goes and the event loop ends.
+    void endProgram();
     // ccmdGoToMeasure: the measurement screen when every configured grid is
     // ready, otherwise the not-ready message and the grid set-up screen.
     void goToMeasure();

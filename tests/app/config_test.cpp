@@ -219,6 +219,19 @@ TEST_F(ConfigScreen, ExitStoresReportsLoadsTheSkierNamesAndShowsTheMainScreen)
 
 // A grid added on this screen is not set up yet: no distance can be taken
 // on the grids until it is.
+// The tournament name read at the start is the one reported, whatever it is.
+TEST_F(ConfigScreen, TheStoredTournamentNameIsReported)
+{
+    for (const char* stored : {"Default", "Lake Cup"}) {
+        settings.WriteSetting(QStringLiteral("TournamentName"), QString::fromLatin1(stored));
+        start();
+        QFile::remove(app->config().resultsFilePath);
+        exitAndSave();
+        EXPECT_EQ(FileBytes(app->config().resultsFilePath),
+                  QByteArray("New Configuration: 07-03-2026  21:05:09 ") + stored + "\r\n");
+    }
+}
+
 TEST_F(ConfigScreen, AGridAddedIsNotReadyUntilItIsSetUp)
 {
     const QString tower = dir.filePath(QStringLiteral("tower.ipt"));

@@ -18,6 +18,7 @@
 #include "widgets/picturecanvas.h"
 
 #include <QAbstractSlider>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -514,6 +516,60 @@ TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
     measure.findChild<QPushButton*>(QStringLiteral("Record"))->click();
     EXPECT_TRUE(FileBytesOrEmpty(app.config().resultsFilePath).contains("Ann  jump 1")) << dialogs.texts().join(u'|').toStdString();
     EXPECT_FALSE(QFile::exists(recorded));
+}
+
+} // namespace
+
+namespace {
+
+// The program ends from the main screen's Exit menu or window, whatever
+// other screen is open beside it.
+TEST_F(StartUp, ExitEndsTheProgramWithOtherScreensOpen)
+{
+    for (const bool byMenu : {true, false}) {
+        Rampscope app(settings, dialogs, clock, folders);
+        startWithReadyGrid(app);
+        app.gridSetup().show();
+        app.mainForm().show();
+        QTimer::singleShot(0, &app.mainForm(), [&] {
+            if (byMenu)
+                app.mainForm().findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+            else
+                app.mainForm().close();
+        });
+        QTimer notEnded; // gone with this round, so it never ends another test's wait
+        notEnded.setSingleShot(true);
+        QObject::connect(&notEnded, &QTimer::timeout, &notEnded, [] { QCoreApplication::exit(1); });
+        notEnded.start(3000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << byMenu;
+        EXPECT_FALSE(app.gridSetup().isVisible());
+        EXPECT_FALSE(app.mainForm().isVisible());
+    }
+}
+
+// A video directory typed with a separator at its end is the same
+// directory at the start, for the capture screen and when changed.
+TEST_F(StartUp, AVideoDirectoryEndingInASeparatorIsTheDirectory)
+{
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\')}) {
+        settings.WriteSetting(QStringLiteral("logpath"), videoDir + separator);
+        dialogs.answer(OperatorDialogs::Answer::No);
+        Rampscope app(settings, dialogs, clock, folders);
+        startAndLeaveConfiguration(app);
+        EXPECT_EQ(app.config().videoDirectory, videoDir);
+
+        control<QPushButton>(app, "cmdGoCapture")->click();
+        EXPECT_TRUE(app.captureScreen().isVisible()) << separator.toLatin1();
+        app.captureScreen().ui().cmdGoSetup->click();
+
+        dialogs.type(other + separator);
+        control<QPushButton>(app, "btnChangeDirectory")->click();
+        EXPECT_EQ(app.config().videoDirectory, other) << separator.toLatin1();
+        EXPECT_EQ(dialogs.texts().size(), 3) << dialogs.texts().join(u'|').toStdString();
+        dialogs.clear();
+    }
 }
 
 } // namespace

@@ -62,9 +62,9 @@ struct Station {
         calibration.grid(1) = grid;
         calibration.setReady(1, true);
         calibration.selectGrid(1);
-        screen = std::make_unique<Measure>(Measure::Environment{config, calibration, dialogs, clock,
-                                                                dir.path(), dir.filePath(QStringLiteral("qxio")),
-                                                                [] { return false; }});
+        config.exchangeDirectory = dir.filePath(QStringLiteral("qxio"));
+        screen = std::make_unique<Measure>(
+            Measure::Environment{config, calibration, dialogs, clock, [] { return false; }});
         screen->show();
         // A laptop's screen; nothing maximises the form offscreen.
         screen->showNormal();

@@ -36,6 +36,7 @@ Rampscope::Rampscope(SettingsStore& settings, OperatorDialogs& dialogs, const Cl
     , m_folders(std::move(folders))
     , m_capture(capture ? std::move(capture) : std::make_unique<StationCapture>())
 {
+    m_config.exchangeDirectory = exchangeDirectory();
 }
 
 Rampscope::~Rampscope() = default;
@@ -77,8 +78,7 @@ Measure& Rampscope::measure()
 {
     if (!m_measure) {
         m_measure = std::make_unique<Measure>(Measure::Environment{
-            m_config, m_calibration, m_dialogs, m_clock, m_folders.dataDirectory, exchangeDirectory(),
-            [this] {
+            m_config, m_calibration, m_dialogs, m_clock, [this] {
                 return m_settings.ReadSetting(QStringLiteral("SCORIX"), QStringLiteral("0")) == QLatin1String("1");
             }});
         if (m_captureScreen)
@@ -142,7 +142,7 @@ PreviewForm& Rampscope::captureScreen()
     if (!m_captureScreen) {
         m_captureScreen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             *m_capture, capturePanel(), m_settings, m_config, m_dialogs, m_folders.dataFile(SkierListFileName()),
-            [] { return ExchangeDirectory(exchangeDirectory()).readSkierName(); }});
+            [this] { return ExchangeDirectory(m_config.exchangeDirectory).readSkierName(); }});
         placeCaptureScreen(*m_captureScreen);
         wireCaptureScreen();
         if (m_measure)

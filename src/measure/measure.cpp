@@ -95,7 +95,6 @@ int gridOfCaption(const QString& caption)
 Measure::Measure(Environment environment, QWidget* parent)
     : QMainWindow(parent)
     , m_env(std::move(environment))
-    , m_exchange(m_env.exchangeDirectory)
     , m_ui(std::make_unique<MeasureUi>())
 {
     setObjectName(QStringLiteral("Measure"));
@@ -256,6 +255,11 @@ void Measure::setSkierNames(const QStringList& names)
 void Measure::setMagnifierOn(bool on)
 {
     m_ui->chkMagnifier->setChecked(on);
+}
+
+ExchangeDirectory Measure::exchange() const
+{
+    return ExchangeDirectory(m_env.config.exchangeDirectory);
 }
 
 void Measure::setCaptureTexts(const CaptureTexts& texts)
@@ -516,7 +520,7 @@ void Measure::freezeOnClipboard()
 void Measure::freezeOnSnapshot()
 {
     freeze();
-    const QImage snapshot(m_exchange.snapshotPath());
+    const QImage snapshot(exchange().snapshotPath());
     if (snapshot.isNull()) {
         m_env.dialogs.message(ExchangeDirectory::snapshotMissingWarning(), {}, OperatorDialogs::Icon::Warning);
         return;
@@ -530,7 +534,7 @@ void Measure::pollClipboardFlag()
 {
     // The supplier's picture replaces the background only: the screen is
     // not frozen and the overlay stays as drawn.
-    m_exchange.pollClipboardFlag([this] {
+    exchange().pollClipboardFlag([this] {
         const QImage picture = clipboardPicture();
         if (picture.isNull())
             return false;
@@ -621,7 +625,7 @@ void Measure::endJump()
 {
     gatherState();
     m_impactLinesVisible = false;
-    EndJump(m_state, m_exchange);
+    EndJump(m_state, exchange());
     m_ui->gif_file_name->hide();
     m_ui->setFineAdjustmentVisible(false);
     setPicture(QImage());
@@ -711,7 +715,8 @@ void Measure::record()
     gatherState();
     m_state.barefootIndicatorVisible = !m_ui->barefoot_indicator->isHidden();
     const bool linkOn = m_env.scoringLinkOn && m_env.scoringLinkOn();
-    const RecordingContext context{m_env.calibration, m_env.config, linkOn, m_exchange, m_env.dialogs,
+    const ExchangeDirectory scoring = exchange();
+    const RecordingContext context{m_env.calibration, m_env.config, linkOn, scoring, m_env.dialogs,
                                    m_env.clock};
     const RecordingOutcome outcome = RecordJump(m_state, context);
     showState();

@@ -46,9 +46,8 @@ public:
         CalibrationState& calibration;
         OperatorDialogs& dialogs;
         const Clock& clock;
-        QString applicationDirectory; // where currentcapture.bmp is written
-        QString exchangeDirectory;    // the scoring system's qxio
-        // The configuration's SCORIX box: result files are handed over only
+        // The configuration's SCORIX box (the exchange folder is the
+        // configuration's): result files are handed over only
         // while it is ticked.
         std::function<bool()> scoringLinkOn;
     };
@@ -190,8 +189,10 @@ private:
 
     void fitPictureArea();
 
+    // The scoring system's folder as the configuration names it now.
+    ExchangeDirectory exchange() const;
+
     Environment m_env;
-    ExchangeDirectory m_exchange;
     std::unique_ptr<MeasureUi> m_ui;
     MeasureState m_state;
     std::optional<CaptureTexts> m_captureTexts;

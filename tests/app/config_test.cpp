@@ -1,4 +1,5 @@
 #include "app/config.h"
+#include "app/configexit.h"
 #include "app/configstate.h"
 #include "app/frmmanual.h"
 #include "app/frmselectskier.h"
@@ -6,6 +7,7 @@
 #include "app/rampscope.h"
 #include "app/settingsstore.h"
 #include "common/clock.h"
+#include "measure/exchangedirectory.h"
 #include "measure/measure.h"
 #include "setup_screen/grid_setup.h"
 #include "support/filebytes.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -36,6 +39,7 @@ protected:
     QTemporaryDir dir;
     QString videoDir = dir.filePath(QStringLiteral("videos"));
     QString setupDir = dir.filePath(QStringLiteral("setups"));
+    QString exchangeDir = dir.filePath(QStringLiteral("exchange")); // never the station's own /qxio
     StationFolders folders{dir.filePath(QStringLiteral("appdata")), {}};
     SettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
     ScriptedDialogs dialogs;
@@ -44,9 +48,10 @@ protected:
 
     void SetUp() override
     {
-        for (const QString& path : {videoDir, setupDir, folders.dataDirectory})
+        for (const QString& path : {videoDir, setupDir, exchangeDir, folders.dataDirectory})
             ASSERT_TRUE(QDir().mkpath(path));
         settings.WriteSetting(QStringLiteral("logpath"), videoDir);
+        settings.WriteSetting(QStringLiteral("QXIOPath"), exchangeDir);
         start();
     }
 
@@ -252,6 +257,40 @@ TEST_F(ConfigScreen, AGridAddedIsNotReadyUntilItIsSetUp)
     app->mainForm().findChild<QPushButton*>(QStringLiteral("ccmdGoToMeasure"))->click();
     EXPECT_FALSE(app->measure().isVisible());
     EXPECT_TRUE(app->gridSetup().isVisible());
+}
+
+// The scoring system's exchange folder: qxio at the root unless the
+// operator names another here; with the link on, a missing one is told once.
+TEST_F(ConfigScreen, TheScoringExchangeFolderIsNamedHereAndAMissingOneIsToldOnce)
+{
+    settings.WriteSetting(QStringLiteral("QXIOPath"), QString());
+    start();
+    EXPECT_EQ(app->config().exchangeDirectory,
+              ExchangeDirectory::defaultDirectory(QCoreApplication::applicationDirPath()));
+    EXPECT_TRUE(dialogs.shown().empty()) << "the link is off";
+
+    const QString missing = dir.filePath(QStringLiteral("qxio"));
+    settings.WriteSetting(QStringLiteral("QXIOPath"), missing);
+    settings.WriteSetting(QStringLiteral("SCORIX"), QStringLiteral("1"));
+    dialogs.answer(Answer::No);
+    app = std::make_unique<Rampscope>(settings, dialogs, clock, folders);
+    ASSERT_TRUE(app->start());
+    EXPECT_EQ(app->config().exchangeDirectory, missing);
+    click("SCORIX");
+    click("SCORIX");
+    EXPECT_EQ(dialogs.texts().filter(QStringLiteral("SCORIX exchange folder")),
+              QStringList{ExchangeFolderMissingMessage(QDir::toNativeSeparators(missing))});
+
+    // A folder the scoring computer shares: where the measurement screen
+    // hands its files.
+    const QString shared = dir.filePath(QStringLiteral("scorix"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(WriteFileBytes(shared + QStringLiteral("/snapshot.bmp"), "BM"));
+    dialogs.chooseFile(shared);
+    click("btnFindQXIO");
+    EXPECT_EQ(setting("QXIOPath"), QDir::toNativeSeparators(shared));
+    qobject_cast<QAbstractButton*>(measureControl("Unfreeze"))->click();
+    EXPECT_FALSE(QFile::exists(shared + QStringLiteral("/snapshot.bmp"))) << "a used snapshot goes";
 }
 
 TEST_F(ConfigScreen, EmptyResultsPathIsToldOnceTheOperatorLeavesTheBox)

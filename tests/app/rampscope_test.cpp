@@ -52,6 +52,8 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(videoDir));
         ASSERT_TRUE(QDir().mkpath(folders.dataDirectory));
+        // Never the station's own /qxio.
+        settings.WriteSetting(QStringLiteral("QXIOPath"), dir.filePath(QStringLiteral("qxio")));
     }
 
     // The start-up, ended as the operator ends it: the configuration

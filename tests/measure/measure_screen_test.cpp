@@ -109,6 +109,7 @@ protected:
         config.logFileName = QStringLiteral("JumpMeasurementLog120726.txt");
         config.resultsFilePath = resultsPath;
         config.capturesDirectory = capturesDir;
+        config.exchangeDirectory = exchangeDir;
         config.gridCount = 2;
         calibration.grid(1) = exampleGrid();
         calibration.grid(2) = otherGrid(10, QStringLiteral("Right bank camera"));
@@ -124,7 +125,7 @@ protected:
     {
         if (!measure) {
             measure = std::make_unique<Measure>(Measure::Environment{
-                config, calibration, dialogs, clock, appDir, exchangeDir,
+                config, calibration, dialogs, clock,
                 [this] { return scoringLink; }});
         }
         return *measure;

@@ -121,8 +121,8 @@ int main(int argc, char** argv)
 
     PrintingDialogs dialogs;
     FixedClock clock(QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11)));
-    Measure measure(Measure::Environment{config, calibration, dialogs, clock, appDir,
-                                         dir.filePath(QStringLiteral("qxio")), [] { return false; }});
+    config.exchangeDirectory = dir.filePath(QStringLiteral("qxio"));
+    Measure measure(Measure::Environment{config, calibration, dialogs, clock, [] { return false; }});
     measure.setCaptureScreenAvailable(false); // as in the station, until it has a capture screen
     measure.openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
     // Without a window manager nothing maximises the form: give it the

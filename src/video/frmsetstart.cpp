@@ -207,6 +207,7 @@ void frmSetStart::openWithoutRecording()
 void frmSetStart::openFreshRecording(const Recording& handedOver)
 {
     enter();
+    m_viewing = false;
     Recording recording = handedOver;
     m_ui->Text6->setText(recording.filePath);
     if (recording.nameWasChanged)
@@ -263,6 +264,7 @@ void frmSetStart::openLoggedVideo(const QString& path)
     // A fresh recording still waiting keeps waiting: the save choice and the
     // log belong to it, never to the file viewed now.
     tellWaitingRecordings(path);
+    m_viewing = true;
     m_ui->Text6->setText(path);
     // One reading of the file's information gives the rate and length (no
     // message: the player tells the operator when the file does not open),
@@ -375,6 +377,7 @@ void frmSetStart::openFile()
     }
 
     m_ui->Text6->setText(path);
+    m_viewing = false;
     tellWaitingRecordings(path);
     const std::optional<QString> measuredFrame = ReadInfoCompanionFrame(path);
     if (measuredFrame)
@@ -518,9 +521,12 @@ void frmSetStart::playBeforeStart()
     m_ui->Timer1->setInterval(window.timerIntervalMs);
     m_loop.startLoopActive = true;
     m_startTaken = true;
-    // The start is fixed now: the way to the end of the run opens.
-    showBeforeEndControls(true);
-    m_ui->Command7->setEnabled(true);
+    // The start is fixed now: the way to the end of the run opens (nowhere
+    // else does), except for a logged video viewed for its contact frame.
+    if (!m_viewing) {
+        showBeforeEndControls(true);
+        m_ui->Command7->setEnabled(true);
+    }
     m_ui->Timer1->start();
     player.play();
     if (player.displaySize() != PlayerDisplaySize::fullScreen)
@@ -550,7 +556,6 @@ void frmSetStart::playBeforeEnd()
         m_env.dialogs.message(FileTooShortMessage(m_lengthFrames, endFrame, barefoot()), fileTooShortTitle);
         return;
     }
-    m_ui->Label5->setText(QString::fromLatin1(selectContactInstruction));
     m_loop.endLoopActive = true;
     const ReplayWindow window = BeforeEndWindow(endFrame, beforeEndSeconds(), m_frameRate);
     player.setSelectionStart(window.selectionStart);
@@ -661,10 +666,9 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
         settleFreshCapture(recording, m_markedFrame);
     }
 
-    const bool gridsReady = m_env.calibration.allGridsReady;
-    if (!gridsReady)
+    const bool toGridSetup = !m_env.calibration.allGridsReady || m_setupRequested;
+    if (toGridSetup)
         m_env.dialogs.message(notConfiguredMessage(), {}, OperatorDialogs::Icon::Warning);
-    const bool toGridSetup = !gridsReady || m_setupRequested;
     hide();
     if (toGridSetup)
         Q_EMIT frameForGridSetupChosen(frame);

@@ -166,6 +166,9 @@ private:
     int64_t m_lengthFrames = 0;
     int64_t m_endOffsetFrames = 0;
     bool m_setupRequested = false;
+    // A logged video is on screen, to pick its contact frame again: the run
+    // has no start or end to replay.
+    bool m_viewing = false;
     // Recordings handed over whose contact frame has not been accepted yet,
     // the latest last. Looking at other files leaves them waiting; the
     // operator is told once for each.

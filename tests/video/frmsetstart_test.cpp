@@ -13,6 +13,7 @@
 #include "video/frameplayer.h"
 #include "video/frameselection.h"
 #include "video/frmsetstart.h"
+#include "video/frmsetstartui.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -343,19 +344,24 @@ TEST_F(FrameSelectionScreen, GridsNotReadyOrSetUpRequestedGoToGridSetUp)
     handOverCapture(recordedVideo(QStringLiteral("Annjump4.avi")), 30.0, 60, 7);
     QSignalSpy setup(screen.get(), &frmSetStart::frameForGridSetupChosen);
     QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
+    const QString notConfigured = QStringLiteral("One or more grids are not configured.  You may not use the "
+                                                 "Measure Screen until all listed grids are configured");
+    // Set-up asked for: the grid set-up screen with its usual warning,
+    // every grid ready or not.
     click("btnGoToSetup");
     EXPECT_EQ(setup.count(), 1);
     EXPECT_EQ(measure.count(), 0);
-    EXPECT_TRUE(dialogs.shown().empty()) << "every grid is ready: no warning";
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, notConfigured);
     EXPECT_EQ(numberInAcceptedFrame(), 7);
 
     calibration.allGridsReady = false;
     handOverCapture(recordedVideo(QStringLiteral("Annjump5.avi")), 30.0, 60, 9);
+    dialogs.clear();
     dialogs.answer(Answer::Ok);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("One or more grids are not configured.  You may not use the "
-                                                      "Measure Screen until all listed grids are configured"));
+    EXPECT_EQ(dialogs.shown()[0].text, notConfigured);
     EXPECT_EQ(dialogs.shown()[0].icon, Icon::Warning);
     EXPECT_EQ(setup.count(), 2);
     EXPECT_EQ(measure.count(), 0);
@@ -543,6 +549,29 @@ TEST_F(FrameSelectionScreen, FullScreenReplaysReturnToTheScreenWhenTheLoopEnds)
     EXPECT_EQ(screen->player().displaySize(), PlayerDisplaySize::afterEndLoop);
     EXPECT_FALSE(screen->player().isWindow());
     EXPECT_EQ(screen->player().size(), inScreen);
+}
+
+// A logged video is viewed to pick its contact frame again: the replay
+// before a start does not open the way to the end of a run, and the
+// instruction to pick the first contact is for it alone.
+TEST_F(FrameSelectionScreen, TheEndOfTheRunIsForRecordingsNotForViewing)
+{
+    const QString start = QString::fromLatin1(selectStartInstruction);
+    const QString contact = QString::fromLatin1(selectContactInstruction);
+    screen->openLoggedVideo(recordedVideo(QStringLiteral("Annjump6.avi")));
+    click("Command5");
+    EXPECT_FALSE(control<QPushButton>("Command7")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("Command7")->isEnabled());
+    EXPECT_EQ(control<QLabel>("Label5")->text(), contact);
+
+    // Recorded at 2 frames per second, the run ends 40 frames after its start.
+    handOverCapture(recordedVideo(QStringLiteral("Annjump2.avi")), 2.0, 60, 10);
+    click("Command5");
+    screen->runReplayTick();
+    EXPECT_TRUE(control<QPushButton>("Command7")->isVisible());
+    click("Command7");
+    EXPECT_TRUE(screen->replayLoop().endLoopActive);
+    EXPECT_EQ(control<QLabel>("Label5")->text(), start);
 }
 
 TEST_F(FrameSelectionScreen, PlayBeforeEndRefusesARunBeyondTheFile)

@@ -10,6 +10,7 @@
 #include "common/operatordialogs.h"
 #include "common/val.h"
 #include "widgets/livepicture.h"
+#include "widgets/windowskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,14 +42,15 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     m_timer.setInterval(1000);
     wire();
 
-    // The recording length: a stored value the list offers, else "5.0".
+    // The recording length: the stored value (its entry selected when the
+    // list offers it), else "5.0".
     const double stored = Val(m_env.settings.ReadSetting(QStringLiteral("captureTime"), QStringLiteral("0")));
     int selected = -1;
-    for (int i = 0; i < m_ui.captureTimeValue->count(); ++i)
-        if (stored > 0 && Val(m_ui.captureTimeValue->itemText(i)) == stored)
-            selected = i;
-    if (selected >= 0) {
+    if (stored > 0) {
         m_captureSeconds = stored;
+        for (int i = 0; i < m_ui.captureTimeValue->count(); ++i)
+            if (Val(m_ui.captureTimeValue->itemText(i)) == stored)
+                selected = i;
     } else {
         selected = 2;
         m_captureSeconds = 5;
@@ -73,7 +75,10 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     m_ui.cmdStartTimer->setEnabled(false);
 }
 
-PreviewForm::~PreviewForm() = default;
+PreviewForm::~PreviewForm()
+{
+    qApp->removeEventFilter(this);
+}
 
 bool PreviewForm::recording() const
 {
@@ -100,6 +105,9 @@ void PreviewForm::wire()
                 [this] { Q_EMIT namingChanged(m_ui.txtSkierName->text(), m_ui.txtPass->text()); });
     connect(m_ui.cmdSelect, &QPushButton::clicked, this, &PreviewForm::openSkierPicker);
     m_ui.txtSkierName->installEventFilter(this);
+    // Every key pressed on this screen, whichever control has the focus,
+    // shows in the key test box.
+    qApp->installEventFilter(this);
     connect(m_ui.btnGetName, &QPushButton::clicked, this, &PreviewForm::readScoringName);
     connect(m_ui.cmdStartCapture, &QPushButton::clicked, this, &PreviewForm::startRecording);
     connect(m_ui.mnuStart, &QAction::triggered, this, &PreviewForm::startRecording);
@@ -202,6 +210,9 @@ void PreviewForm::skierNameEdited(const QString& text)
 
 bool PreviewForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        m_ui.Text1->setText(QString::number(WindowsKeyCode(*static_cast<QKeyEvent*>(event))));
     if (watched == m_ui.txtSkierName && event->type() == QEvent::MouseButtonDblClick) {
         openSkierPicker();
         return true;
@@ -232,7 +243,7 @@ void PreviewForm::readScoringName()
         return;
     }
     m_ui.txtSkierName->setText(*name);
-    Q_EMIT jumpNamed(m_ui.txtSkierName->text(), m_ui.txtPass->text());
+    Q_EMIT scoringNameRead(m_ui.txtSkierName->text());
 }
 
 void PreviewForm::setRecordingButtons(bool recording)
@@ -322,7 +333,6 @@ void PreviewForm::endByTime()
 
 void PreviewForm::keyPressEvent(QKeyEvent* event)
 {
-    m_ui.Text1->setText(QString::number(event->key()));
     if (event->key() == Qt::Key_Escape && m_env.device.isRecording()) {
         m_timer.stop();
         endByTime();

@@ -66,11 +66,16 @@ TEST(CaptureScreen, RecordingLengthFromTheStoredSetting)
         const char* stored;
         const char* selected;
         const char* storedAfter;
-    } cases[] = {{nullptr, "5.0", "5"}, {"0", "5.0", "5"}, {"abc", "5.0", "5"}, {"6.0", "6.0", "6.0"}, {"3", "3.0", "3"}};
+        double seconds;
+    } cases[] = {{nullptr, "5.0", "5", 5}, {"0", "5.0", "5", 5}, {"abc", "5.0", "5", 5}, {"6.0", "6.0", "6.0", 6},
+                 {"3", "3.0", "3", 3},
+                 // A length the list does not offer is kept, with no entry selected.
+                 {"7", "", "7", 7}};
     for (const auto& c : cases) {
         CaptureScreen s(c.stored ? QString::fromLatin1(c.stored) : QString());
         EXPECT_EQ(s.ui().captureTimeValue->currentText(), QString::fromLatin1(c.selected)) << c.stored;
         EXPECT_EQ(s.settings.ReadSetting(QStringLiteral("captureTime")), QString::fromLatin1(c.storedAfter));
+        EXPECT_EQ(s.screen->captureSeconds(), c.seconds) << c.stored;
     }
 }
 
@@ -86,6 +91,36 @@ TEST(CaptureScreen, TheFirstSkierOfTheListIsTheNameTheListGivesEverywhere)
         CaptureScreen s({}, QByteArray(c.list));
         EXPECT_EQ(s.ui().txtSkierName->text(), QString::fromLatin1(c.name)) << c.list;
     }
+}
+
+TEST(CaptureScreen, TheKeyTestBoxShowsTheKeyCodesOfTheStation)
+{
+    CaptureScreen s;
+    const struct {
+        Qt::Key key;
+        bool onTheName; // pressed while typing the skier's name
+        const char* code;
+    } cases[] = {{Qt::Key_Escape, false, "27"}, {Qt::Key_Shift, true, "16"}, {Qt::Key_A, true, "65"},
+                 {Qt::Key_5, true, "53"},      {Qt::Key_F2, false, "113"},  {Qt::Key_Left, false, "37"},
+                 {Qt::Key_Return, true, "13"}};
+    for (const auto& c : cases) {
+        QWidget* target = c.onTheName ? static_cast<QWidget*>(s.ui().txtSkierName) : s.screen.get();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(s.ui().Text1->text(), QString::fromLatin1(c.code)) << c.code;
+    }
+}
+
+TEST(CaptureScreen, TheScoringNameGoesToBothScreensAndTheJumpNumberStays)
+{
+    CaptureScreen s;
+    QString scoredName;
+    QObject::connect(s.screen.get(), &PreviewForm::scoringNameRead, s.screen.get(),
+                     [&](const QString& name) { scoredName = name; });
+    s.ui().txtPass->setText(QStringLiteral("3"));
+    s.ui().btnGetName->click();
+    EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("Scored Skier"));
+    EXPECT_EQ(scoredName, QStringLiteral("Scored Skier"));
+    EXPECT_TRUE(s.measureTexts.isEmpty()) << "the measurement screen's jump number is not touched";
 }
 
 TEST(CaptureScreen, StartingNeverOverwritesARecording)

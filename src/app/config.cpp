@@ -152,9 +152,12 @@ void Config::load()
     ui.ResultsPathName->setText(ResultsFilePathFor(m_env.videoDirectoryText(), m_env.clock.now().date()));
     ui.CapturesPathName->setText(config.videoDirectory);
     {
-        // Shown as stored: the load does not write SetupFiles back.
+        // Shown as stored: the load does not write SetupFiles back. Never
+        // chosen, grids go beside the videos, so the first grid of a new
+        // station can be saved at all.
         const QSignalBlocker blocker(ui.SetupFilesPathName);
-        ui.SetupFilesPathName->setText(settings.ReadSetting(QStringLiteral("SetupFiles")));
+        const QString stored = settings.ReadSetting(QStringLiteral("SetupFiles"));
+        ui.SetupFilesPathName->setText(stored.isEmpty() ? config.videoDirectory : stored);
     }
     config.setupFilesDirectory = ui.SetupFilesPathName->text();
     config.capturesDirectory = ui.CapturesPathName->text();

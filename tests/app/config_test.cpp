@@ -293,6 +293,19 @@ TEST_F(ConfigScreen, TheScoringExchangeFolderIsNamedHereAndAMissingOneIsToldOnce
     EXPECT_FALSE(QFile::exists(shared + QStringLiteral("/snapshot.bmp"))) << "a used snapshot goes";
 }
 
+// Grids are saved somewhere from the first start on: in the save-video
+// directory until the operator names another folder.
+TEST_F(ConfigScreen, SetupFilesGoToTheVideoDirectoryUntilAnotherIsNamed)
+{
+    EXPECT_EQ(configControl<QLineEdit>("SetupFilesPathName")->text(), videoDir);
+    EXPECT_EQ(app->config().setupFilesDirectory, videoDir);
+    EXPECT_EQ(setting("SetupFiles"), QStringLiteral("<unset>")) << "a default, not a choice";
+
+    configControl<QLineEdit>("SetupFilesPathName")->setText(setupDir);
+    start();
+    EXPECT_EQ(app->config().setupFilesDirectory, setupDir);
+}
+
 TEST_F(ConfigScreen, EmptyResultsPathIsToldOnceTheOperatorLeavesTheBox)
 {
     auto* results = configControl<QLineEdit>("ResultsPathName");

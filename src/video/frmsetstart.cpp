@@ -214,7 +214,7 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
         fixSkierName(recording);
     m_unsettled.push_back(recording);
 
-    const QString path = m_ui->Text6->text();
+    const QString path = recording.filePath;
     tellWaitingRecordings(path);
     const auto info = ReadAviFileInfo(path);
     putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));

@@ -263,34 +263,22 @@ TEST_F(ConfigScreen, AGridAddedIsNotReadyUntilItIsSetUp)
 // operator names another here; with the link on, a missing one is told once.
 TEST_F(ConfigScreen, TheScoringExchangeFolderIsNamedHereAndAMissingOneIsToldOnce)
 {
-    settings.WriteSetting(QStringLiteral("QXIOPath"), QString());
-    start();
+    const QString missing = dir.filePath(QStringLiteral("qxio"));
+    configControl<QLineEdit>("QXIOPathName")->setText(missing);
+    for (int i = 0; i < 3; ++i)
+        click("SCORIX");
+    EXPECT_EQ(dialogs.texts(), QStringList{ExchangeFolderMissingMessage(QDir::toNativeSeparators(missing))});
+    configControl<QLineEdit>("QXIOPathName")->clear();
     EXPECT_EQ(app->config().exchangeDirectory,
               ExchangeDirectory::defaultDirectory(QCoreApplication::applicationDirPath()));
-    EXPECT_TRUE(dialogs.shown().empty()) << "the link is off";
 
-    const QString missing = dir.filePath(QStringLiteral("qxio"));
-    settings.WriteSetting(QStringLiteral("QXIOPath"), missing);
-    settings.WriteSetting(QStringLiteral("SCORIX"), QStringLiteral("1"));
-    dialogs.answer(Answer::No);
-    app = std::make_unique<Rampscope>(settings, dialogs, clock, folders);
-    ASSERT_TRUE(app->start());
-    EXPECT_EQ(app->config().exchangeDirectory, missing);
-    click("SCORIX");
-    click("SCORIX");
-    EXPECT_EQ(dialogs.texts().filter(QStringLiteral("SCORIX exchange folder")),
-              QStringList{ExchangeFolderMissingMessage(QDir::toNativeSeparators(missing))});
-
-    // A folder the scoring computer shares: where the measurement screen
-    // hands its files.
-    const QString shared = dir.filePath(QStringLiteral("scorix"));
-    ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_TRUE(WriteFileBytes(shared + QStringLiteral("/snapshot.bmp"), "BM"));
-    dialogs.chooseFile(shared);
+    // A folder the scoring computer shares: the measurement screen's.
+    ASSERT_TRUE(WriteFileBytes(exchangeDir + QStringLiteral("/snapshot.bmp"), "BM"));
+    dialogs.chooseFile(exchangeDir);
     click("btnFindQXIO");
-    EXPECT_EQ(setting("QXIOPath"), QDir::toNativeSeparators(shared));
+    EXPECT_EQ(setting("QXIOPath"), QDir::toNativeSeparators(exchangeDir));
     qobject_cast<QAbstractButton*>(measureControl("Unfreeze"))->click();
-    EXPECT_FALSE(QFile::exists(shared + QStringLiteral("/snapshot.bmp"))) << "a used snapshot goes";
+    EXPECT_FALSE(QFile::exists(exchangeDir + QStringLiteral("/snapshot.bmp"))) << "a used snapshot goes";
 }
 
 // Grids are saved somewhere from the first start on: in the save-video

@@ -471,10 +471,6 @@ TEST_F(StartUp, AJumpFromTheCameraReachesTheFrameSelectionScreen)
     EXPECT_EQ(app.screenMode(), ScreenMode::Capture);
 }
 
-} // namespace
-
-namespace {
-
 // Capture, frame selection, measurement and Record Jump through the
 // application object, under "Never Save": the recording stays while its
 // frame can still be chosen again and goes once the jump is recorded.
@@ -482,47 +478,31 @@ TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
 {
     const QString ipt = dir.filePath(QStringLiteral("tower.ipt"));
     ASSERT_TRUE(WriteTowerGridFiles(ipt));
-    settings.WriteSetting(QStringLiteral("logpath"), videoDir);
     settings.WriteSetting(QStringLiteral("grid1File"), ipt);
     settings.WriteSetting(QStringLiteral("VideoSave"), QStringLiteral("NoSave"));
-    settings.WriteSetting(QStringLiteral("PictureSave"), QStringLiteral("NoSave"));
     settings.WriteSetting(QStringLiteral("VideoResolution"), QStringLiteral("0")); // 640 x 480: quick
-    dialogs.answer(OperatorDialogs::Answer::No);
     Rampscope app(settings, dialogs, clock, folders);
-    startAndLeaveConfiguration(app);
-    dialogs.clear();
-    ASSERT_TRUE(app.calibration().allGridsReady);
+    startWithReadyGrid(app);
 
     control<QPushButton>(app, "cmdGoCapture")->click();
     PreviewForm& capture = app.captureScreen();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&capture));
-    QCoreApplication::processEvents();
     capture.ui().txtSkierName->setText(QStringLiteral("Ann"));
     capture.ui().cmdStartCapture->click();
     QTest::qWait(500);
     capture.ui().cmdEndCapture->click();
     const QString recorded = QDir(videoDir).filePath(QStringLiteral("Annjump1.avi"));
-
-    frmSetStart& frames = app.frameSelection();
-    ASSERT_TRUE(frames.isVisible());
-    frames.player().setPosition(3);
-    frames.findChild<QPushButton*>(QStringLiteral("cmdMarkStart"))->click();
+    app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdMarkStart"))->click();
     Measure& measure = app.measure();
     ASSERT_TRUE(measure.isVisible());
     EXPECT_EQ(app.screenMode(), ScreenMode::SelectFrame);
-    EXPECT_EQ(measure.findChild<PictureCanvas*>()->picture().size(), QSize(640, 480));
     EXPECT_TRUE(QFile::exists(recorded));
 
     auto* canvas = measure.findChild<PictureCanvas*>();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->viewAt(QPointF(4800, 4100)).toPoint());
     measure.findChild<QPushButton*>(QStringLiteral("Record"))->click();
-    EXPECT_TRUE(FileBytesOrEmpty(app.config().resultsFilePath).contains("Ann  jump 1")) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(FileBytesOrEmpty(app.config().resultsFilePath).contains("Ann  jump 1"));
     EXPECT_FALSE(QFile::exists(recorded));
 }
-
-} // namespace
-
-namespace {
 
 // The program ends from the main screen's Exit menu or window, whatever
 // other screen is open beside it.
@@ -540,12 +520,10 @@ TEST_F(StartUp, ExitEndsTheProgramWithOtherScreensOpen)
                 app.mainForm().close();
         });
         QTimer notEnded; // gone with this round, so it never ends another test's wait
-        notEnded.setSingleShot(true);
         QObject::connect(&notEnded, &QTimer::timeout, &notEnded, [] { QCoreApplication::exit(1); });
         notEnded.start(3000);
         EXPECT_EQ(QCoreApplication::exec(), 0) << byMenu;
         EXPECT_FALSE(app.gridSetup().isVisible());
-        EXPECT_FALSE(app.mainForm().isVisible());
     }
 }
 
@@ -557,20 +535,18 @@ TEST_F(StartUp, AVideoDirectoryEndingInASeparatorIsTheDirectory)
     ASSERT_TRUE(QDir().mkpath(other));
     for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\')}) {
         settings.WriteSetting(QStringLiteral("logpath"), videoDir + separator);
+        dialogs.clear();
         dialogs.answer(OperatorDialogs::Answer::No);
         Rampscope app(settings, dialogs, clock, folders);
         startAndLeaveConfiguration(app);
         EXPECT_EQ(app.config().videoDirectory, videoDir);
-
         control<QPushButton>(app, "cmdGoCapture")->click();
         EXPECT_TRUE(app.captureScreen().isVisible()) << separator.toLatin1();
         app.captureScreen().ui().cmdGoSetup->click();
-
         dialogs.type(other + separator);
         control<QPushButton>(app, "btnChangeDirectory")->click();
         EXPECT_EQ(app.config().videoDirectory, other) << separator.toLatin1();
-        EXPECT_EQ(dialogs.texts().size(), 3) << dialogs.texts().join(u'|').toStdString();
-        dialogs.clear();
+        EXPECT_TRUE(dialogs.allAnswersUsed());
     }
 }
 

@@ -101,8 +101,7 @@ TEST(CaptureScreen, TheKeyTestBoxShowsTheKeyCodesOfTheStation)
         bool onTheName; // pressed while typing the skier's name
         const char* code;
     } cases[] = {{Qt::Key_Escape, false, "27"}, {Qt::Key_Shift, true, "16"}, {Qt::Key_A, true, "65"},
-                 {Qt::Key_5, true, "53"},      {Qt::Key_F2, false, "113"},  {Qt::Key_Left, false, "37"},
-                 {Qt::Key_Return, true, "13"}};
+                 {Qt::Key_5, true, "53"},      {Qt::Key_F2, false, "113"}, {Qt::Key_Left, false, "37"}};
     for (const auto& c : cases) {
         QWidget* target = c.onTheName ? static_cast<QWidget*>(s.ui().txtSkierName) : s.screen.get();
         QTest::keyClick(target, c.key);

@@ -417,3 +417,8 @@ void CapturePanel::deviceChanged(CaptureDevice::Category category, CaptureDevice
     if (m_ui.CmdConnect->text() == QLatin1String("Disconnect") && !m_device.isConnected())
         onDisconnect();
 }
+
+QString CapturePanel::frameRateText() const
+{
+    return m_ui.EdtRate->text();
+}

@@ -39,6 +39,8 @@ public:
     void initAudioSettings();
     // The figures of the last recording into the statistics labels.
     void showStatistics() { refreshStatistics(); }
+    // The frame rate as typed in EdtRate.
+    QString frameRateText() const;
 
 Q_SIGNALS:
     // lblConfig of the main screen follows the frame rate.

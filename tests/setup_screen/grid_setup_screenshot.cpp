@@ -129,10 +129,7 @@ int main(int argc, char** argv)
     const QString videoDir = dir.filePath(QStringLiteral("videos"));
     QDir().mkpath(appDir);
     QDir().mkpath(videoDir);
-    if (!waterFrame().save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP")) {
-        std::fprintf(stderr, "cannot write the frame\n");
-        return 1;
-    }
+    const QImage frame = waterFrame();
 
     ConfigState config;
     config.videoDirectory = videoDir;
@@ -145,15 +142,14 @@ int main(int argc, char** argv)
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
     CalibrationState calibration;
     GridSetupFields fields;
-    QString screenMode = QStringLiteral("SelectFrame");
     PrintingDialogs dialogs;
     FixedClock clock(QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11)));
     GridScreenEffects noOtherScreens;
-    Grid_Setup setup(Grid_Setup::Environment{config, calibration, settings, fields, screenMode, dialogs, clock,
-                                             noOtherScreens, appDir});
+    Grid_Setup setup(Grid_Setup::Environment{config, calibration, settings, fields, dialogs, clock,
+                                             noOtherScreens});
     dialogs.screen = &setup;
     dialogs.linesPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
-    setup.show();
+    setup.openForGridSetup(frame);
     // Without a window manager nothing maximises the form: give it the
     // size of a laptop's screen.
     setup.showNormal();

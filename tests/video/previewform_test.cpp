@@ -6,7 +6,6 @@
 #include "app/settingsstore.h"
 #include "support/scriptedcapture.h"
 #include "support/scripteddialogs.h"
-#include "video/capturehandover.h"
 #include "video/previewform.h"
 
 #include <QAction>
@@ -31,10 +30,8 @@ struct CaptureScreen {
     ScriptedCapture device;
     CapturePanel panel{device, settings, dialogs};
     ConfigState config;
-    QString screenMode;
-    CaptureHandover handover;
+    std::optional<Recording> handover;
     QStringList measureTexts;
-    bool frameSelectionShown = false;
     std::unique_ptr<PreviewForm> screen;
 
     explicit CaptureScreen(const QString& storedTime = {}, const QByteArray& skierList = {})
@@ -48,10 +45,12 @@ struct CaptureScreen {
         if (!storedTime.isNull())
             settings.WriteSetting(QStringLiteral("captureTime"), storedTime);
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
-            device, panel, settings, config, screenMode, handover, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
-            [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
-            [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; }});
-        QObject::connect(screen.get(), &PreviewForm::frameSelectionRequested, [this] { frameSelectionShown = true; });
+            device, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
+            [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); }});
+        QObject::connect(screen.get(), &PreviewForm::recordingFinished, screen.get(),
+                         [this](const Recording& recording) { handover = recording; });
+        QObject::connect(screen.get(), &PreviewForm::jumpNamed, screen.get(),
+                         [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; });
     }
     const PreviewFormUi& ui() const { return screen->ui(); }
     void recordingExists(const char* name)
@@ -67,11 +66,16 @@ TEST(CaptureScreen, RecordingLengthFromTheStoredSetting)
         const char* stored;
         const char* selected;
         const char* storedAfter;
-    } cases[] = {{nullptr, "5.0", "5"}, {"0", "5.0", "5"}, {"abc", "5.0", "5"}, {"6.0", "6.0", "6.0"}, {"3", "3.0", "3"}};
+        double seconds;
+    } cases[] = {{nullptr, "5.0", "5", 5}, {"0", "5.0", "5", 5}, {"abc", "5.0", "5", 5}, {"6.0", "6.0", "6.0", 6},
+                 {"3", "3.0", "3", 3},
+                 // A length the list does not offer is kept, with no entry selected.
+                 {"7", "", "7", 7}};
     for (const auto& c : cases) {
         CaptureScreen s(c.stored ? QString::fromLatin1(c.stored) : QString());
         EXPECT_EQ(s.ui().captureTimeValue->currentText(), QString::fromLatin1(c.selected)) << c.stored;
         EXPECT_EQ(s.settings.ReadSetting(QStringLiteral("captureTime")), QString::fromLatin1(c.storedAfter));
+        EXPECT_EQ(s.screen->captureSeconds(), c.seconds) << c.stored;
     }
 }
 
@@ -87,6 +91,35 @@ TEST(CaptureScreen, TheFirstSkierOfTheListIsTheNameTheListGivesEverywhere)
         CaptureScreen s({}, QByteArray(c.list));
         EXPECT_EQ(s.ui().txtSkierName->text(), QString::fromLatin1(c.name)) << c.list;
     }
+}
+
+TEST(CaptureScreen, TheKeyTestBoxShowsTheKeyCodesOfTheStation)
+{
+    CaptureScreen s;
+    const struct {
+        Qt::Key key;
+        bool onTheName; // pressed while typing the skier's name
+        const char* code;
+    } cases[] = {{Qt::Key_Escape, false, "27"}, {Qt::Key_Shift, true, "16"}, {Qt::Key_A, true, "65"},
+                 {Qt::Key_5, true, "53"},      {Qt::Key_F2, false, "113"}, {Qt::Key_Left, false, "37"}};
+    for (const auto& c : cases) {
+        QWidget* target = c.onTheName ? static_cast<QWidget*>(s.ui().txtSkierName) : s.screen.get();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(s.ui().Text1->text(), QString::fromLatin1(c.code)) << c.code;
+    }
+}
+
+TEST(CaptureScreen, TheScoringNameGoesToBothScreensAndTheJumpNumberStays)
+{
+    CaptureScreen s;
+    QString scoredName;
+    QObject::connect(s.screen.get(), &PreviewForm::scoringNameRead, s.screen.get(),
+                     [&](const QString& name) { scoredName = name; });
+    s.ui().txtPass->setText(QStringLiteral("3"));
+    s.ui().btnGetName->click();
+    EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("Scored Skier"));
+    EXPECT_EQ(scoredName, QStringLiteral("Scored Skier"));
+    EXPECT_TRUE(s.measureTexts.isEmpty()) << "the measurement screen's jump number is not touched";
 }
 
 TEST(CaptureScreen, StartingNeverOverwritesARecording)
@@ -161,12 +194,12 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
             s.screen->countdownTick();
         if (c.escape)
             QTest::keyClick(s.screen.get(), Qt::Key_Escape);
-        EXPECT_TRUE(s.frameSelectionShown) << c.name;
-        EXPECT_EQ(s.handover.startFrameHint, c.hint) << c.name;
-        EXPECT_EQ(s.handover.filePath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
-        EXPECT_EQ(s.handover.frameRate, 30);
-        EXPECT_EQ(s.handover.lengthFrames, 182); // captured and dropped: every frame of the file
-        EXPECT_EQ(s.screenMode, QStringLiteral("Capture"));
+        ASSERT_TRUE(s.handover) << c.name;
+        EXPECT_EQ(s.handover->startFrameHint, c.hint) << c.name;
+        EXPECT_EQ(s.handover->filePath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
+        EXPECT_EQ(s.handover->frameRate, 30);
+        EXPECT_EQ(s.handover->lengthFrames, 182); // captured and dropped: every frame of the file
+        EXPECT_EQ(s.handover->passNumber, QStringLiteral("2"));
         EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
         EXPECT_EQ(s.panel.ui().LblFrames->text(), QStringLiteral("180"));
         EXPECT_TRUE(s.ui().cmdStartCapture->isEnabled());
@@ -176,23 +209,18 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
 TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
 {
     CaptureScreen s;
-    // The last recording's name, handed over and not corrected.
-    s.handover.skierName = QStringLiteral("Ann");
-    s.handover.passNumber = QStringLiteral("3");
     const auto typedThenShown = [&](const char* typed) {
         s.ui().txtSkierName->setText(QString::fromLatin1(typed));
-        s.screen->show();
+        s.screen->open(ScreenMode::Measure);
         s.screen->hide();
         return s.ui().txtSkierName->text();
     };
     EXPECT_EQ(typedThenShown("Bob"), QStringLiteral("Bob"));
 
     // The frame selection screen renamed the recording.
-    s.handover.skierName = QStringLiteral("XAnn");
-    s.handover.passNumber = QStringLiteral("2");
-    s.handover.nameFixed = true;
     s.ui().Label4->show();
-    EXPECT_EQ(typedThenShown("Ann"), QStringLiteral("XAnn"));
+    s.screen->takeCorrectedName(QStringLiteral("XAnn"), QStringLiteral("2"));
+    EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("XAnn"));
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));

@@ -88,7 +88,7 @@ void Rampscope::startCapturePanel()
     panel.ui().CaptureType->setCurrentIndex(1);
     panel.fillFromDevice();
     panel.showStoredFrameRate();
-    panel.connectOrDisconnect();
+    panel.connectStoredCamera();
     panel.selectStoredCompression();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/preflight.h"
 #include "video/previewformui.h"
 
 #include <QMainWindow>
@@ -38,6 +39,9 @@ public:
         std::function<std::expected<QString, QString>()> readScoringName;
         // The measurement screen's skier name and jump number boxes.
         std::function<void(const QString& skierName, const QString& jumpText)> setMeasureTexts;
+        // How the video directory looks on the disk (tests hand in a full
+        // or missing one).
+        std::function<VideoFolder(const QString& directory)> probeFolder = ProbeVideoFolder;
     };
 
     // The screen's load: the recording length from "captureTime", the skier
@@ -76,6 +80,13 @@ private:
     void stopRecording();
     void setRecordingButtons(bool recording);
     int64_t framesSoFar() const;
+    PreflightVerdict preflight() const;
+    // On entering the screen, from whichever screen: what would stop the
+    // next recording, told before the skier is on the ramp.
+    void checkOnEntry();
+    void cameraStopped(const QString& reason);
+    void reconnectCamera();
+    void showCameraNotice();
 
     Environment m_env;
     PreviewFormUi m_ui;
@@ -86,4 +97,5 @@ private:
     bool m_firstPaintDone = false;
     bool m_contactTapped = false;
     int64_t m_startFrameHint = 0;
+    QString m_cameraStopReason; // why the camera last stopped, until it is connected again
 };

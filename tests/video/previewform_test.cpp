@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -35,11 +36,13 @@ struct CaptureScreen {
     CaptureHandover handover;
     QStringList measureTexts;
     bool frameSelectionShown = false;
+    std::optional<VideoFolder> folder; // the video directory as the disk would report it; the real one when unset
     std::unique_ptr<PreviewForm> screen;
 
     explicit CaptureScreen(const QString& storedTime = {}, const QByteArray& skierList = {})
     {
         QDir(dir.path()).mkdir(QStringLiteral("videos"));
+        device.connected = true;
         if (!skierList.isNull()) {
             QFile list(dir.filePath(QStringLiteral("SkierNames.txt")));
             EXPECT_TRUE(list.open(QIODevice::WriteOnly) && list.write(skierList) == skierList.size());
@@ -50,7 +53,8 @@ struct CaptureScreen {
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             device, panel, settings, config, screenMode, handover, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
             [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
-            [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; }});
+            [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; },
+            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }});
         QObject::connect(screen.get(), &PreviewForm::frameSelectionRequested, [this] { frameSelectionShown = true; });
     }
     const PreviewFormUi& ui() const { return screen->ui(); }
@@ -133,6 +137,7 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         int contactFrames;  // frames of the file at "Contact"; -1: none
         int64_t prerollFrames;
         int64_t hint;
+        bool deviceStopped = false; // the device ended the recording before ESC
     } cases[] = {
         {"ESC after 2 s", 2, true, -1, 0, 90},
         {"countdown", 6, false, -1, 0, 90},
@@ -141,6 +146,8 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         {"ESC after 2 s behind a pre-roll", 2, true, -1, 30, 120},
         // The file's count holds the pre-roll already: not added twice.
         {"contact behind a pre-roll", 3, true, 77, 30, 77},
+        // ESC stops the take the screen shows, whatever the device says.
+        {"ESC after the device stopped", 2, true, -1, 0, 90, true},
     };
     for (const auto& c : cases) {
         CaptureScreen s(QStringLiteral("6.0"));
@@ -159,6 +166,7 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         }
         for (int i = 0; i < c.ticks; ++i)
             s.screen->countdownTick();
+        s.device.recordingNow = !c.deviceStopped;
         if (c.escape)
             QTest::keyClick(s.screen.get(), Qt::Key_Escape);
         EXPECT_TRUE(s.frameSelectionShown) << c.name;
@@ -196,6 +204,91 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
+}
+
+// The camera stops: a take under way ends and goes to frame selection with
+// the frames it holds, the operator is told, and Reconnect Camera brings the
+// camera back.
+TEST(CaptureScreen, ACameraThatStopsIsToldAndReconnected)
+{
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording);
+        CaptureScreen s(QStringLiteral("6.0"));
+        s.panel.fillFromDevice();
+        s.panel.ui().EdtRate->setText(QStringLiteral("30"));
+        s.screen->show();
+        QCoreApplication::processEvents(); // the check on entry: nothing to tell
+        s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+        if (recording)
+            s.ui().cmdStartCapture->click();
+        s.device.framesCapturedNow = 40; // and 2 dropped
+        s.device.stopSending(QStringLiteral("the camera was unplugged"));
+        QCoreApplication::processEvents();
+        const QString told = recording
+            ? QStringLiteral("The camera stopped sending pictures (the camera was unplugged). The recording was "
+                             "stopped; its 42 frames are kept in %1 and go to frame selection. Check the camera and "
+                             "its cable, then press Reconnect Camera before the next jump.")
+                  .arg(s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")))
+            : QStringLiteral("The camera stopped sending pictures (the camera was unplugged). Check the camera and "
+                             "its cable, then press Reconnect Camera.");
+        EXPECT_EQ(s.dialogs.texts(), QStringList{told});
+        EXPECT_EQ(s.frameSelectionShown, recording);
+        if (recording) {
+            EXPECT_EQ(s.handover.lengthFrames, 42);
+            EXPECT_EQ(s.handover.startFrameHint, 41); // the middle of 6 s is beyond the last frame
+        }
+        EXPECT_TRUE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
+        s.screen->show();
+        s.ui().cmdReconnect->click();
+        EXPECT_TRUE(s.device.connected);
+        EXPECT_TRUE(s.device.previewOn);
+        EXPECT_FALSE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
+    }
+}
+
+TEST(CaptureScreen, TheVirtualCameraSaysSoOnItsPreview)
+{
+    CaptureScreen s;
+    s.device.devices = {QStringLiteral("Rampscope Virtual Camera")};
+    s.device.paths = {QString()};
+    ASSERT_TRUE(s.device.connectDevice(0));
+    EXPECT_EQ(s.ui().lblCamera->text(), QStringLiteral("Rampscope Virtual Camera: a synthetic lake, not the shore camera."));
+    EXPECT_TRUE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
+}
+
+// What would stop the next recording is told on entering the screen; at
+// Start only what stops it holds it back, a warning never does.
+TEST(CaptureScreen, TheRecordingCheckOnEntryAndAtStart)
+{
+    const VideoFolder nearlyFull{true, true, 100'000'000}; // room for one 6 s recording of 1280 x 720
+    const VideoFolder missing{false, false, {}};
+    const struct {
+        const char* name;
+        bool atStart;
+        VideoFolder folder;
+        std::optional<OperatorDialogs::Icon> told;
+        bool started;
+    } cases[] = {
+        {"entered, nearly full", false, nearlyFull, OperatorDialogs::Icon::Warning, false},
+        {"started, nearly full", true, nearlyFull, std::nullopt, true},
+        {"started, no directory", true, missing, OperatorDialogs::Icon::Critical, false},
+    };
+    for (const auto& c : cases) {
+        CaptureScreen s(QStringLiteral("6.0"));
+        s.folder = c.folder;
+        if (c.atStart) {
+            s.ui().cmdStartCapture->click();
+        } else {
+            s.screen->show();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(s.dialogs.shown().size(), c.told ? 1u : 0u) << c.name;
+        if (c.told) {
+            EXPECT_EQ(s.dialogs.shown()[0].icon, *c.told) << c.name;
+            EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Recording Check"));
+        }
+        EXPECT_EQ(s.device.recordingNow, c.started) << c.name;
+    }
 }
 
 } // namespace

@@ -66,10 +66,10 @@ void EmergencyReset(SettingsStore& settings, OperatorDialogs& dialogs)
             settings.WriteSetting(QStringLiteral("logfile"), QString());
         // The camera is kept by its name and node beside its index: reset,
         // the station takes the first camera again.
-        if (key == QLatin1String("device")) {
-            settings.WriteSetting(QLatin1String(cameraNameKey), QString());
-            settings.WriteSetting(QLatin1String(cameraPathKey), QString());
-        }
+        if (key == QLatin1String("device"))
+            for (const char* camera : {cameraNameKey, cameraPathKey})
+                if (!settings.ReadSetting(QLatin1String(camera)).isEmpty())
+                    settings.WriteSetting(QLatin1String(camera), QString());
     }
 }
 

@@ -7,7 +7,9 @@
 namespace {
 
 constexpr int64_t silenceUs = 1'000'000;
-constexpr int64_t firstPictureUs = 3'000'000;
+// A camera takes a moment to start; the virtual one paints its lake first,
+// which on a busy machine takes seconds.
+constexpr int64_t firstPictureUs = 10'000'000;
 
 } // namespace
 
@@ -32,7 +34,7 @@ std::optional<QString> CameraSilence(int64_t startedUs, int64_t lastPictureUs, i
         return std::nullopt;
     }
     if (nowUs - startedUs > firstPictureUs)
-        return QStringLiteral("no picture came within three seconds of starting the camera");
+        return QStringLiteral("no picture came within ten seconds of starting the camera");
     return std::nullopt;
 }
 

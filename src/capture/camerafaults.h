@@ -18,7 +18,7 @@ QString CameraUnpluggedReason();
 QString CameraReadFailedReason(int ffmpegError);
 
 // A running camera that has gone quiet: no picture for more than a second
-// since its last one, or none within three seconds of starting (a camera
+// since its last one, or none within ten seconds of starting (a camera
 // takes a moment to start, never that long). Times are microseconds on one
 // steady clock; lastPictureUs is 0 before the first picture. Returns the
 // reason, or nothing while the camera is fine.

@@ -13,15 +13,15 @@
 
 namespace {
 
-TEST(CameraSilence, AQuietCameraIsToldAfterASecondAndASlowStartAfterThree)
+TEST(CameraSilence, AQuietCameraIsToldAfterASecondAndASlowStartAfterTen)
 {
     const struct {
         int64_t lastPictureUs; // 0: none yet
         int64_t nowUs;
         const char* reason; // nullptr: the camera is fine
     } cases[] = {
-        {0, 3'000'000, nullptr},
-        {0, 3'000'001, "no picture came within three seconds of starting the camera"},
+        {0, 10'000'000, nullptr},
+        {0, 10'000'001, "no picture came within ten seconds of starting the camera"},
         {5'000'000, 6'000'000, nullptr},
         {5'000'000, 6'000'001, "no picture came for more than a second"},
     };

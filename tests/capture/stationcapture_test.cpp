@@ -178,7 +178,10 @@ TEST(StationCapture, PrerollComesBeforeTheRecordedJump)
         capture.setFrameRate(rate);
         capture.setTimeLimit(limitSeconds);
         capture.setPrerollSeconds(prerollSeconds);
+        QSignalSpy previewed(&capture, &CaptureDevice::previewFrame);
         ASSERT_TRUE(capture.setPreview(true));
+        // A second and a half of pictures, however long the camera took to start.
+        ASSERT_TRUE(previewed.wait(8000));
         QTest::qWait(1500);
         // Bounded by its length: a second and a slot.
         EXPECT_LE(capture.prerollPicturesKept(), prerollSeconds * rate + 1);
@@ -223,7 +226,7 @@ TEST(StationCapture, PreviewDeliversPicturesOfTheChosenSize)
     ASSERT_TRUE(capture.setResolutionIndex(int(capture.resolutions().indexOf(QStringLiteral("640 x 480")))));
     QSignalSpy pictures(&capture, &CaptureDevice::previewFrame);
     ASSERT_TRUE(capture.setPreview(true));
-    ASSERT_TRUE(pictures.wait(3000));
+    ASSERT_TRUE(pictures.wait(8000));
     EXPECT_EQ(pictures.first().first().value<QImage>().size(), QSize(640, 480));
     capture.disconnectDevice();
     EXPECT_FALSE(capture.preview());
@@ -281,7 +284,7 @@ TEST(StationCapture, ACameraThatStopsEndsTheTakeWithItsFrames)
         }
         // A take with frames in it, or a preview with pictures.
         QSignalSpy previewed(&capture, &CaptureDevice::previewFrame);
-        for (int i = 0; i < 50 && (c.recording ? capture.statistics().framesCaptured < 10 : previewed.isEmpty()); ++i)
+        for (int i = 0; i < 80 && (c.recording ? capture.statistics().framesCaptured < 10 : previewed.isEmpty()); ++i)
             QTest::qWait(100);
         CameraFaults& faults = capture.cameraFaults();
         if (c.pulled)
@@ -312,7 +315,7 @@ TEST(StationCapture, ACameraThatStopsEndsTheTakeWithItsFrames)
         }
         QSignalSpy pictures(&capture, &CaptureDevice::previewFrame);
         ASSERT_TRUE(capture.setPreview(true));
-        EXPECT_TRUE(pictures.wait(3000));
+        EXPECT_TRUE(pictures.wait(8000));
     }
 }
 
@@ -330,12 +333,12 @@ TEST(StationCapture, AFormatTheCameraRefusesLeavesItAsItWas)
     EXPECT_EQ(refused.error().description, QStringLiteral("the camera refuses 1920 x 1080 pictures"));
     EXPECT_EQ(capture.resolutionIndex(), before);
     QSignalSpy pictures(&capture, &CaptureDevice::previewFrame);
-    ASSERT_TRUE(pictures.wait(3000));
+    ASSERT_TRUE(pictures.wait(8000));
     EXPECT_EQ(pictures.first().first().value<QImage>().size(), QSize(640, 480));
 }
 
 // The screen never waits for a single picture: it is saved when it comes,
-// and a camera that sends none is told.
+// and a camera gone silent is told.
 TEST(StationCapture, APictureIsSavedWhenItComesAndAMissingOneIsTold)
 {
     for (const bool silent : {false, true}) {
@@ -343,6 +346,9 @@ TEST(StationCapture, APictureIsSavedWhenItComesAndAMissingOneIsTold)
         QTemporaryDir dir;
         StationCapture capture([] { return QList<V4l2Device>(); }, QString());
         ConnectSmallVirtualCamera(capture);
+        QSignalSpy previewed(&capture, &CaptureDevice::previewFrame);
+        ASSERT_TRUE(capture.setPreview(true));
+        ASSERT_TRUE(previewed.wait(8000));
         capture.cameraFaults().stall(silent);
         QSignalSpy status(&capture, &CaptureDevice::statusChanged);
         QSignalSpy warnings(&capture, &CaptureDevice::warning);

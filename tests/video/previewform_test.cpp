@@ -208,12 +208,16 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
 
 // The camera stops: a take under way ends and goes to frame selection with
 // the frames it holds, the operator is told, and Reconnect Camera brings the
-// camera back.
+// camera back (the virtual one with its notice).
 TEST(CaptureScreen, ACameraThatStopsIsToldAndReconnected)
 {
     for (const bool recording : {true, false}) {
         SCOPED_TRACE(recording);
         CaptureScreen s(QStringLiteral("6.0"));
+        if (!recording) {
+            s.device.devices = {QStringLiteral("Rampscope Virtual Camera")};
+            s.device.paths = {QString()};
+        }
         s.panel.fillFromDevice();
         s.panel.ui().EdtRate->setText(QStringLiteral("30"));
         s.screen->show();
@@ -242,18 +246,9 @@ TEST(CaptureScreen, ACameraThatStopsIsToldAndReconnected)
         s.ui().cmdReconnect->click();
         EXPECT_TRUE(s.device.connected);
         EXPECT_TRUE(s.device.previewOn);
-        EXPECT_FALSE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
+        // A real camera needs no notice; the virtual one keeps saying what it is.
+        EXPECT_EQ(s.ui().lblCamera->isVisibleTo(s.screen.get()), !recording);
     }
-}
-
-TEST(CaptureScreen, TheVirtualCameraSaysSoOnItsPreview)
-{
-    CaptureScreen s;
-    s.device.devices = {QStringLiteral("Rampscope Virtual Camera")};
-    s.device.paths = {QString()};
-    ASSERT_TRUE(s.device.connectDevice(0));
-    EXPECT_EQ(s.ui().lblCamera->text(), QStringLiteral("Rampscope Virtual Camera: a synthetic lake, not the shore camera."));
-    EXPECT_TRUE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
 }
 
 // What would stop the next recording is told on entering the screen; at

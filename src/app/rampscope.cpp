@@ -70,7 +70,7 @@ void Rampscope::startCapturePanel()
     panel.ui().CaptureType->setCurrentIndex(1);
     panel.fillFromDevice();
     panel.showStoredFrameRate();
-    panel.connectOrDisconnect();
+    panel.connectStoredCamera();
     panel.selectStoredCompression();
 }
 

@@ -7,6 +7,7 @@
 #include "app/settingsstore.h"
 #include "capture/capturedevice.h"
 #include "capture/capturenaming.h"
+#include "capture/virtualcamerasource.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
 #include "widgets/livepicture.h"
@@ -31,6 +32,8 @@ bool Exists(const QString& path)
 {
     return QFileInfo::exists(path);
 }
+
+const QString checkTitle = QStringLiteral("Recording Check");
 
 } // namespace
 
@@ -73,6 +76,7 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     }
     setRecordingButtons(false);
     m_ui.cmdStartTimer->setEnabled(false);
+    showCameraNotice();
 }
 
 PreviewForm::~PreviewForm()
@@ -121,6 +125,13 @@ void PreviewForm::wire()
         hide();
         Q_EMIT mainScreenRequested();
     });
+    connect(&m_env.device, &CaptureDevice::cameraStopped, this, &PreviewForm::cameraStopped);
+    connect(&m_env.device, &CaptureDevice::connectionChanged, this, [this](bool connected) {
+        if (connected)
+            m_cameraStopReason.clear();
+        showCameraNotice();
+    });
+    connect(m_ui.cmdReconnect, &QPushButton::clicked, this, &PreviewForm::reconnectCamera);
 }
 
 void PreviewForm::open(ScreenMode reason)
@@ -156,6 +167,85 @@ void PreviewForm::takeCorrectedName(const QString& skierName, const QString& pas
     m_ui.txtSkierName->setText(skierName);
     m_ui.txtPass->setText(passNumber);
     m_ui.Label4->hide();
+}
+
+void PreviewForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // After the screen is up and its preview switched on.
+    QMetaObject::invokeMethod(this, &PreviewForm::checkOnEntry, Qt::QueuedConnection);
+}
+
+PreflightVerdict PreviewForm::preflight() const
+{
+    const CaptureDevice& device = m_env.device;
+    const RecordingShape shape{SizeOfResolution(device.resolutions().value(device.resolutionIndex())),
+                               device.frameRate(), m_captureSeconds + device.prerollSeconds()};
+    const QString& directory = m_env.config.videoDirectory;
+    return CheckBeforeRecording(directory, m_env.probeFolder(directory), shape, device.isConnected());
+}
+
+void PreviewForm::checkOnEntry()
+{
+    if (!isVisible() || recording())
+        return;
+    const PreflightVerdict verdict = preflight();
+    if (verdict.level != PreflightVerdict::Level::Ready)
+        m_env.dialogs.message(verdict.message, checkTitle,
+                              verdict.level == PreflightVerdict::Level::Refuse ? OperatorDialogs::Icon::Critical
+                                                                               : OperatorDialogs::Icon::Warning);
+}
+
+void PreviewForm::showCameraNotice()
+{
+    const CaptureDevice& device = m_env.device;
+    const int index = device.videoDeviceIndex();
+    QString notice;
+    if (!device.isConnected())
+        notice = m_cameraStopReason.isEmpty()
+            ? QStringLiteral("No camera is connected: press Reconnect Camera.")
+            : QStringLiteral("The camera stopped sending pictures (%1): check it and its cable, then press "
+                             "Reconnect Camera.")
+                  .arg(m_cameraStopReason);
+    else if (device.videoDevicePaths().value(index).isEmpty()
+             && device.videoDevices().value(index) == QLatin1String(VirtualCameraSource::deviceName))
+        notice = QStringLiteral("Rampscope Virtual Camera: a synthetic lake, not the shore camera.");
+    m_ui.lblCamera->setText(notice);
+    m_ui.lblCamera->setVisible(!notice.isEmpty());
+}
+
+void PreviewForm::cameraStopped(const QString& reason)
+{
+    m_cameraStopReason = reason;
+    showCameraNotice();
+    if (!recording()) {
+        if (isVisible())
+            m_env.dialogs.message(QStringLiteral("The camera stopped sending pictures (%1). Check the camera and "
+                                                 "its cable, then press Reconnect Camera.")
+                                      .arg(reason),
+                                  QStringLiteral("Camera Stopped"), OperatorDialogs::Icon::Warning);
+        return;
+    }
+    // The take ends as a finished one does: every frame recorded so far
+    // goes to the frame selection screen.
+    m_timer.stop();
+    m_env.dialogs.message(QStringLiteral("The camera stopped sending pictures (%1). The recording was stopped; its "
+                                         "%2 frames are kept in %3 and go to frame selection. Check the camera "
+                                         "and its cable, then press Reconnect Camera before the next jump.")
+                              .arg(reason)
+                              .arg(framesSoFar())
+                              .arg(m_captureFilePath),
+                          QStringLiteral("Camera Stopped"), OperatorDialogs::Icon::Warning);
+    endByTime();
+}
+
+void PreviewForm::reconnectCamera()
+{
+    if (recording())
+        return;
+    if (m_env.panel.reconnect())
+        m_cameraStopReason.clear();
+    showCameraNotice();
 }
 
 void PreviewForm::paintEvent(QPaintEvent* event)
@@ -252,6 +342,7 @@ void PreviewForm::setRecordingButtons(bool recording)
     m_ui.mnuStart->setEnabled(!recording); // a second start would open a second recording
     m_ui.cmdGoToTimer->setEnabled(!recording);
     m_ui.cmdGoSetup->setEnabled(!recording);
+    m_ui.cmdReconnect->setEnabled(!recording);
     m_ui.cmdStartTimer->setEnabled(recording);
     m_ui.cmdEndCapture->setEnabled(recording);
 }
@@ -265,6 +356,14 @@ int64_t PreviewForm::framesSoFar() const
 
 void PreviewForm::startRecording()
 {
+    if (recording())
+        return;
+    // Only what stops a recording stops Start: a warning was told on entry,
+    // and a box now would stand between the operator and the skier.
+    if (const PreflightVerdict verdict = preflight(); verdict.level == PreflightVerdict::Level::Refuse) {
+        m_env.dialogs.message(verdict.message, checkTitle, OperatorDialogs::Icon::Critical);
+        return;
+    }
     m_ui.lblStartFrame->setText(QStringLiteral(" "));
     m_contactTapped = false;
     m_startFrameHint = 0;
@@ -333,7 +432,9 @@ void PreviewForm::endByTime()
 
 void PreviewForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_env.device.isRecording()) {
+    // The screen's own state decides: ESC stops the take even when the
+    // camera has already gone.
+    if (event->key() == Qt::Key_Escape && recording()) {
         m_timer.stop();
         endByTime();
         return;
@@ -349,8 +450,12 @@ void PreviewForm::stopRecording()
     setRecordingButtons(false);
     m_ui.txtPass->setText(QString::number(int64_t(Val(m_ui.txtPass->text())) + 1));
 
-    const Recording recording{m_captureFilePath, double(m_env.device.frameRate()), framesSoFar(),
-                              m_startFrameHint, m_nameWasChanged, m_ui.txtSkierName->text(),
+    // A take cut short by the camera is shorter than the middle it was
+    // meant to have: its last frame then.
+    const int64_t lengthFrames = framesSoFar();
+    const int64_t startFrameHint = lengthFrames > 0 ? std::min(m_startFrameHint, lengthFrames - 1) : m_startFrameHint;
+    const Recording recording{m_captureFilePath, double(m_env.device.frameRate()), lengthFrames,
+                              startFrameHint, m_nameWasChanged, m_ui.txtSkierName->text(),
                               m_ui.txtPass->text()};
     Q_EMIT recordingFinished(recording);
     hide();
@@ -361,7 +466,7 @@ void PreviewForm::closeEvent(QCloseEvent* event)
     // Closing the window never leaves the operator without a screen, nor a
     // recording running unseen.
     event->ignore();
-    if (m_env.device.isRecording())
+    if (recording())
         return;
     m_ui.cmdGoSetup->click();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screenmode.h"
+#include "capture/preflight.h"
 #include "video/capturehandover.h"
 #include "video/previewformui.h"
 
@@ -35,6 +36,9 @@ public:
         QString skierListPath; // SkierNames.txt
         // The scoring system's skier name, or the operator's message.
         std::function<std::expected<QString, QString>()> readScoringName;
+        // How the video directory looks on the disk (tests hand in a full
+        // or missing one).
+        std::function<VideoFolder(const QString& directory)> probeFolder = ProbeVideoFolder;
     };
 
     // The screen's load: the recording length from "captureTime", the skier
@@ -84,6 +88,7 @@ Q_SIGNALS:
     void mainScreenRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +107,13 @@ private:
     void stopRecording();
     void setRecordingButtons(bool recording);
     int64_t framesSoFar() const;
+    PreflightVerdict preflight() const;
+    // On entering the screen, from whichever screen: what would stop the
+    // next recording, told before the skier is on the ramp.
+    void checkOnEntry();
+    void cameraStopped(const QString& reason);
+    void reconnectCamera();
+    void showCameraNotice();
 
     Environment m_env;
     PreviewFormUi m_ui;
@@ -114,4 +126,5 @@ private:
     bool m_firstPaintDone = false;
     bool m_contactTapped = false;
     int64_t m_startFrameHint = 0;
+    QString m_cameraStopReason; // why the camera last stopped, until it is connected again
 };

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -32,11 +33,13 @@ struct CaptureScreen {
     ConfigState config;
     std::optional<Recording> handover;
     QStringList measureTexts;
+    std::optional<VideoFolder> folder; // the video directory as the disk would report it; the real one when unset
     std::unique_ptr<PreviewForm> screen;
 
     explicit CaptureScreen(const QString& storedTime = {}, const QByteArray& skierList = {})
     {
         QDir(dir.path()).mkdir(QStringLiteral("videos"));
+        device.connected = true;
         if (!skierList.isNull()) {
             QFile list(dir.filePath(QStringLiteral("SkierNames.txt")));
             EXPECT_TRUE(list.open(QIODevice::WriteOnly) && list.write(skierList) == skierList.size());
@@ -46,7 +49,8 @@ struct CaptureScreen {
             settings.WriteSetting(QStringLiteral("captureTime"), storedTime);
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             device, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
-            [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); }});
+            [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
+            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }});
         QObject::connect(screen.get(), &PreviewForm::recordingFinished, screen.get(),
                          [this](const Recording& recording) { handover = recording; });
         QObject::connect(screen.get(), &PreviewForm::jumpNamed, screen.get(),
@@ -166,6 +170,7 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         int contactFrames;  // frames of the file at "Contact"; -1: none
         int64_t prerollFrames;
         int64_t hint;
+        bool deviceStopped = false; // the device ended the recording before ESC
     } cases[] = {
         {"ESC after 2 s", 2, true, -1, 0, 90},
         {"countdown", 6, false, -1, 0, 90},
@@ -174,6 +179,8 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         {"ESC after 2 s behind a pre-roll", 2, true, -1, 30, 120},
         // The file's count holds the pre-roll already: not added twice.
         {"contact behind a pre-roll", 3, true, 77, 30, 77},
+        // ESC stops the take the screen shows, whatever the device says.
+        {"ESC after the device stopped", 2, true, -1, 0, 90, true},
     };
     for (const auto& c : cases) {
         CaptureScreen s(QStringLiteral("6.0"));
@@ -192,6 +199,7 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         }
         for (int i = 0; i < c.ticks; ++i)
             s.screen->countdownTick();
+        s.device.recordingNow = !c.deviceStopped;
         if (c.escape)
             QTest::keyClick(s.screen.get(), Qt::Key_Escape);
         ASSERT_TRUE(s.handover) << c.name;
@@ -224,6 +232,86 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
+}
+
+// The camera stops: a take under way ends and goes to frame selection with
+// the frames it holds, the operator is told, and Reconnect Camera brings the
+// camera back (the virtual one with its notice).
+TEST(CaptureScreen, ACameraThatStopsIsToldAndReconnected)
+{
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording);
+        CaptureScreen s(QStringLiteral("6.0"));
+        if (!recording) {
+            s.device.devices = {QStringLiteral("Rampscope Virtual Camera")};
+            s.device.paths = {QString()};
+        }
+        s.panel.fillFromDevice();
+        s.panel.ui().EdtRate->setText(QStringLiteral("30"));
+        s.screen->show();
+        QCoreApplication::processEvents(); // the check on entry: nothing to tell
+        s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+        if (recording)
+            s.ui().cmdStartCapture->click();
+        s.device.framesCapturedNow = 40; // and 2 dropped
+        s.device.stopSending(QStringLiteral("the camera was unplugged"));
+        QCoreApplication::processEvents();
+        const QString told = recording
+            ? QStringLiteral("The camera stopped sending pictures (the camera was unplugged). The recording was "
+                             "stopped; its 42 frames are kept in %1 and go to frame selection. Check the camera and "
+                             "its cable, then press Reconnect Camera before the next jump.")
+                  .arg(s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")))
+            : QStringLiteral("The camera stopped sending pictures (the camera was unplugged). Check the camera and "
+                             "its cable, then press Reconnect Camera.");
+        EXPECT_EQ(s.dialogs.texts(), QStringList{told});
+        EXPECT_EQ(s.handover.has_value(), recording);
+        if (recording) {
+            EXPECT_EQ(s.handover->lengthFrames, 42);
+            EXPECT_EQ(s.handover->startFrameHint, 41); // the middle of 6 s is beyond the last frame
+        }
+        EXPECT_TRUE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
+        s.screen->show();
+        s.ui().cmdReconnect->click();
+        EXPECT_TRUE(s.device.connected);
+        EXPECT_TRUE(s.device.previewOn);
+        // A real camera needs no notice; the virtual one keeps saying what it is.
+        EXPECT_EQ(s.ui().lblCamera->isVisibleTo(s.screen.get()), !recording);
+    }
+}
+
+// What would stop the next recording is told on entering the screen; at
+// Start only what stops it holds it back, a warning never does.
+TEST(CaptureScreen, TheRecordingCheckOnEntryAndAtStart)
+{
+    const VideoFolder nearlyFull{true, true, 100'000'000}; // room for one 6 s recording of 1280 x 720
+    const VideoFolder missing{false, false, {}};
+    const struct {
+        const char* name;
+        bool atStart;
+        VideoFolder folder;
+        std::optional<OperatorDialogs::Icon> told;
+        bool started;
+    } cases[] = {
+        {"entered, nearly full", false, nearlyFull, OperatorDialogs::Icon::Warning, false},
+        {"started, nearly full", true, nearlyFull, std::nullopt, true},
+        {"started, no directory", true, missing, OperatorDialogs::Icon::Critical, false},
+    };
+    for (const auto& c : cases) {
+        CaptureScreen s(QStringLiteral("6.0"));
+        s.folder = c.folder;
+        if (c.atStart) {
+            s.ui().cmdStartCapture->click();
+        } else {
+            s.screen->show();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(s.dialogs.shown().size(), c.told ? 1u : 0u) << c.name;
+        if (c.told) {
+            EXPECT_EQ(s.dialogs.shown()[0].icon, *c.told) << c.name;
+            EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Recording Check"));
+        }
+        EXPECT_EQ(s.device.recordingNow, c.started) << c.name;
+    }
 }
 
 } // namespace

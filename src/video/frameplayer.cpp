@@ -88,7 +88,7 @@ std::expected<void, VideoError> FramePlayer::setFileName(const QString& path,
     if (path.isEmpty())
         return {};
 
-    auto opened = FrameDecoder::open(path, FrameDecoder::Options(), std::move(index));
+    auto opened = FrameDecoder::open(path, FrameDecoder::player(), std::move(index));
     if (!opened)
         return std::unexpected(opened.error());
     // The file counts as open only once its first frame is on screen.

@@ -44,13 +44,7 @@ FrameIndex::Timing PresentationTiming(const std::vector<int64_t>& shownTimes, AV
     return timing;
 }
 
-namespace {
-
-// MP4 and MOV: the pictures as the demuxer's index lists them (decode times,
-// positions, sizes, start points and the pictures the edit list leaves out)
-// with their composition offsets from the sample table, matched by place.
-// Nothing when the file is not one of them or its tables do not agree.
-std::optional<std::vector<FrameIndex::Packet>> packetsFromSampleTable(AVFormatContext* format, int streamIndex)
+std::optional<std::vector<FrameIndex::Packet>> SampleTablePackets(AVFormatContext* format, int streamIndex)
 {
     if (!format->iformat || std::strstr(format->iformat->name, "mov") == nullptr)
         return std::nullopt;
@@ -96,6 +90,8 @@ std::optional<std::vector<FrameIndex::Packet>> packetsFromSampleTable(AVFormatCo
     return packets;
 }
 
+namespace {
+
 std::expected<std::vector<FrameIndex::Packet>, QString> packetsRead(AVFormatContext* format, int streamIndex)
 {
     PacketPtr packet(av_packet_alloc());
@@ -126,7 +122,7 @@ std::expected<std::vector<FrameIndex::Packet>, QString> packetsRead(AVFormatCont
 
 std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* format, int streamIndex)
 {
-    auto table = packetsFromSampleTable(format, streamIndex);
+    auto table = SampleTablePackets(format, streamIndex);
     auto read = table ? std::expected<std::vector<FrameIndex::Packet>, QString>(std::move(*table))
                       : packetsRead(format, streamIndex);
     if (!read)

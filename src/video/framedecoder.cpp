@@ -22,6 +22,13 @@ void lowerThisThreadsPriority()
 #endif
 }
 
+// How far frame f is from the operator at position p: a frame behind counts
+// half as far as one ahead (the contact frame is found by stepping back).
+int64_t farness(int64_t p, int64_t f)
+{
+    return f <= p ? p - f : 2 * (f - p);
+}
+
 } // namespace
 
 FrameDecoder::Options FrameDecoder::singleFrame()
@@ -135,7 +142,7 @@ void FrameDecoder::keep(int64_t n, CompactPicture picture)
             while (m_keptBytes > m_options.keepBytes && m_kept.size() > 1) {
                 const auto first = m_kept.begin();
                 const auto last = std::prev(m_kept.end());
-                const auto far = m_position - first->first > last->first - m_position ? first : last;
+                const auto far = farness(m_position, first->first) > farness(m_position, last->first) ? first : last;
                 m_keptBytes -= far->second.bytes();
                 m_kept.erase(far);
             }
@@ -296,12 +303,10 @@ std::optional<int64_t> FrameDecoder::nextToFill() const
                 return f;
         return std::nullopt;
     }
-    // The whole recording, nearest the position first; a frame behind it
-    // counts as half as far as one ahead (the contact frame is found by
-    // stepping back).
+    // The whole recording, nearest the position first.
     const int64_t count = frameCount();
     const int64_t p = std::min(m_position, count - 1);
-    const auto cost = [p](int64_t f) { return f <= p ? p - f : 2 * (f - p); };
+    const auto cost = [p](int64_t f) { return farness(p, f); };
     std::optional<int64_t> best;
     for (int64_t f = p; f >= 0; --f)
         if (missing(f)) {
@@ -314,8 +319,10 @@ std::optional<int64_t> FrameDecoder::nextToFill() const
                 best = f;
             break;
         }
-    if (best && m_keptBytes >= m_options.keepBytes && !m_kept.empty()) {
-        // Full: only a frame nearer than the farthest kept one is worth it.
+    const int64_t oneMore = m_kept.empty() ? 0 : m_keptBytes / static_cast<int64_t>(m_kept.size());
+    if (best && m_keptBytes + oneMore > m_options.keepBytes && !m_kept.empty()) {
+        // Full: only a frame nearer than the farthest kept one is worth
+        // decoding, or the two would push each other out for ever.
         const int64_t farthest = std::max(cost(m_kept.begin()->first), cost(std::prev(m_kept.end())->first));
         if (cost(*best) >= farthest)
             return std::nullopt;

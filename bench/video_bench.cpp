@@ -169,6 +169,14 @@ QString exactness(const QString& bitmap, const QRect& pattern)
     return QStringLiteral("frame %1 (%2%3)").arg(number).arg(number > target ? "+" : "").arg(number - target);
 }
 
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 long peakMemoryKb()
 {
     rusage usage{};
@@ -220,18 +228,21 @@ QString summary(const std::vector<double>& ms)
         .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 1);
 }
 
-// The replay of a window at the file's rate as the player runs it: every
-// 5 ms the frame the clock says is due is shown. A frame is on time when it
-// is on screen before the next one is due.
+// The replay of a window at the file's rate as the player runs it: its
+// first frame is shown, the clock starts, and every 5 ms the frame the clock
+// says is due is shown. A frame is on time when it is on screen before the
+// next one is due.
 QString replay(FrameDecoder& decoder, int64_t from, int64_t to, bool& exactSoFar, const QRect& pattern)
 {
     const double rate = av_q2d(decoder.frameRate());
     if (rate <= 0)
         return QStringLiteral("no rate");
+    const StepTimes first = step(decoder, {from}, pattern, 0);
+    exactSoFar = exactSoFar && first.exact;
     QElapsedTimer clock;
     clock.start();
-    int64_t shown = -1;
-    int64_t onTime = 0;
+    int64_t shown = from;
+    int64_t onTime = 1;
     while (shown < to) {
         const auto due = std::min<int64_t>(to, from + static_cast<int64_t>(clock.nsecsElapsed() / 1e9 * rate));
         if (due > shown) {
@@ -267,6 +278,7 @@ int stepsCommand(const QString& path, const QRect& pattern)
     // player on the frame index read with it.
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = ownCpuMs();
     const auto info = ReadAviFileInfo(path);
     if (!info) {
         std::fprintf(stderr, "%s\n", qPrintable(info.error().text));
@@ -280,6 +292,13 @@ int stepsCommand(const QString& path, const QRect& pattern)
     FrameDecoder& decoder = **opened;
     const StepTimes first = step(decoder, {0}, pattern, 0);
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double openCpuMs = ownCpuMs() - cpuBefore;
+    // "Play before end" right away: the 5 s before the end of a 20 s run,
+    // before the background decode has got there.
+    const int64_t last = decoder.frameCount() - 1;
+    const int64_t windowFrames = static_cast<int64_t>(std::lround(5 * av_q2d(decoder.frameRate())));
+    bool replayExact = true;
+    const QString coldReplay = replay(decoder, std::max<int64_t>(0, last - windowFrames), last, replayExact, pattern);
     const StepTimes jump = step(decoder, {target}, pattern, 0);
 
     // Held arrow key: the screen's polling steps every 100 ms, while the
@@ -290,24 +309,23 @@ int stepsCommand(const QString& path, const QRect& pattern)
     const double idleMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     // Once it is: every frame back to the start, then forwards to the end,
     // as fast as the decoder answers.
-    const int64_t last = decoder.frameCount() - 1;
     StepTimes anywhere = step(decoder, range(last, 0), pattern, 0);
     const StepTimes forwards = step(decoder, range(1, last), pattern, 0);
     anywhere.ms.insert(anywhere.ms.end(), forwards.ms.begin(), forwards.ms.end());
     anywhere.exact = anywhere.exact && forwards.exact;
-    // "Play before end": the 5 s before the end of a 20 s run.
-    bool replayExact = true;
-    const int64_t windowFrames = static_cast<int64_t>(std::lround(5 * av_q2d(decoder.frameRate())));
+    // The same replay again.
     const QString replayed = replay(decoder, std::max<int64_t>(0, last - windowFrames), last, replayExact, pattern);
 
     const bool exact = first.exact && jump.exact && held.exact && anywhere.exact && replayExact;
-    std::printf("open to first picture %.1f ms, frame %d %.1f ms\n"
-                "    %d steps back, 100 ms apart: %s\n"
+    const auto worst = std::max_element(held.ms.begin(), held.ms.end()) - held.ms.begin();
+    std::printf("open to first picture %.1f ms (cpu %.1f ms), frame %d %.1f ms\n"
+                "    %d steps back, 100 ms apart: %s (the longest to frame %d)\n"
                 "    background done %.0f ms later; every frame back and forth: %s\n"
-                "    replay of the last 5 s: %s\n"
+                "    replay of the last 5 s: %s at once, %s once decoded\n"
                 "    peak memory %.0f MB; %s\n",
-                openMs, target, jump.ms.front(), steps + extraSteps, qPrintable(summary(held.ms)), idleMs,
-                qPrintable(summary(anywhere.ms)), qPrintable(replayed),
+                openMs, openCpuMs, target, jump.ms.front(), steps + extraSteps, qPrintable(summary(held.ms)),
+                static_cast<int>(target - 1 - worst), idleMs,
+                qPrintable(summary(anywhere.ms)), qPrintable(coldReplay), qPrintable(replayed),
                 static_cast<double>(peakMemoryKb()) / 1024.0, exact ? "every frame exact" : "NOT EXACT");
     return exact ? 0 : 1;
 }

@@ -73,6 +73,27 @@ PictureShrinker::~PictureShrinker() = default;
 
 std::optional<CompactPicture> PictureShrinker::shrink(const AVFrame& picture)
 {
+    auto planes = shrinkToPlanes(picture);
+    if (!planes || !m_compress)
+        return planes;
+    return kept(*planes);
+}
+
+std::optional<CompactPicture> PictureShrinker::kept(const CompactPicture& planes)
+{
+    CompactPicture compact;
+    if (!m_compress) {
+        compact.planes = planes.planes ? ShareFrame(planes.planes.get()) : nullptr;
+        compact.jpeg = planes.jpeg;
+        return compact;
+    }
+    if (!planes.planes || !encode(*planes.planes, compact.jpeg))
+        return std::nullopt;
+    return compact;
+}
+
+std::optional<CompactPicture> PictureShrinker::shrinkToPlanes(const AVFrame& picture)
+{
     if (picture.width <= 0 || picture.height <= 0 || !m_packet)
         return std::nullopt;
     const QSize size = CompactSize(QSize(picture.width, picture.height), m_limit);
@@ -111,12 +132,7 @@ std::optional<CompactPicture> PictureShrinker::shrink(const AVFrame& picture)
         return std::nullopt;
 
     CompactPicture compact;
-    if (!m_compress) {
-        compact.planes = std::move(planes);
-        return compact;
-    }
-    if (!encode(*planes, compact.jpeg))
-        return std::nullopt;
+    compact.planes = std::move(planes);
     return compact;
 }
 

@@ -40,6 +40,11 @@ public:
 
     // Null when the picture's format cannot be converted or memory runs out.
     std::optional<CompactPicture> shrink(const AVFrame& picture);
+    // The same, always as planes (a picture to show at once).
+    std::optional<CompactPicture> shrinkToPlanes(const AVFrame& picture);
+    // The planes compressed as this shrinker keeps them; null when encoding
+    // fails.
+    std::optional<CompactPicture> kept(const CompactPicture& planes);
 
 private:
     bool encode(const AVFrame& planes, QByteArray& jpeg);

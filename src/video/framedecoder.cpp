@@ -236,16 +236,17 @@ std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
         const auto sink = [&](int64_t frame, const AVFrame& decoded) {
             if (frame != n && !window.contains(frame))
                 return;
-            auto shrunk = m_shrinker->shrink(decoded);
-            if (!shrunk)
+            if (frame != n) {
+                if (auto shrunk = m_shrinker->shrink(decoded))
+                    keep(frame, std::move(*shrunk));
                 return;
-            if (frame == n) {
-                compact.emplace();
-                compact->jpeg = shrunk->jpeg;
-                if (shrunk->planes)
-                    compact->planes = ShareFrame(shrunk->planes.get());
             }
-            keep(frame, std::move(*shrunk));
+            // The frame asked for is shown from its planes, and kept as the
+            // others are.
+            compact = m_shrinker->shrinkToPlanes(decoded);
+            if (compact)
+                if (auto kept = m_shrinker->kept(*compact))
+                    keep(frame, std::move(*kept));
         };
         auto decoded = m_session->decodeThrough(n, sink, m_options.pace);
         {

@@ -237,6 +237,9 @@ QString replay(FrameDecoder& decoder, int64_t from, int64_t to, bool& exactSoFar
     const double rate = av_q2d(decoder.frameRate());
     if (rate <= 0)
         return QStringLiteral("no rate");
+#if __has_include("video/compactpicture.h")
+    decoder.holdBackground(true);
+#endif
     const StepTimes first = step(decoder, {from}, pattern, 0);
     exactSoFar = exactSoFar && first.exact;
     QElapsedTimer clock;
@@ -255,6 +258,9 @@ QString replay(FrameDecoder& decoder, int64_t from, int64_t to, bool& exactSoFar
         }
         QThread::msleep(5);
     }
+#if __has_include("video/compactpicture.h")
+    decoder.holdBackground(false);
+#endif
     const int64_t frames = to - from + 1;
     return QStringLiteral("%1 of %2 frames on time (%3 %)")
         .arg(onTime)

@@ -4,23 +4,7 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-// The worker yields to the screen's own decoding and drawing: on Linux a
-// thread's niceness is its own, and the decoder's threads started from it
-// inherit it.
-void lowerThisThreadsPriority()
-{
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
-}
 
 // How far frame f is from the operator at position p: a frame behind counts
 // half as far as one ahead (the contact frame is found by stepping back).
@@ -46,10 +30,9 @@ FrameDecoder::Options FrameDecoder::singleFrame()
 FrameDecoder::Options FrameDecoder::player()
 {
     Options o;
+    // What a jump to a frame keeps behind it (3 s at 30 fps) covers the
+    // steps back while the worker decodes the frames before.
     o.decodeAhead = true;
-    // What a jump to a frame keeps behind it covers the steps back while
-    // the worker decodes the group before.
-    o.keepBehind = 60;
     return o;
 }
 
@@ -164,6 +147,17 @@ void FrameDecoder::evictOutside(const Range& window)
     }
 }
 
+void FrameDecoder::holdBackground(bool held)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_replaying = held;
+        if (held)
+            m_cancelFill = true;
+    }
+    m_changed.notify_all();
+}
+
 bool FrameDecoder::isKept(int64_t n) const
 {
     std::lock_guard lock(m_mutex);
@@ -175,7 +169,7 @@ void FrameDecoder::waitUntilIdle()
     std::unique_lock lock(m_mutex);
     if (!m_worker.joinable())
         return;
-    m_changed.wait(lock, [this] { return !m_workerBusy && !nextToFill(); });
+    m_changed.wait(lock, [this] { return !m_workerBusy && (m_replaying || !nextToFill()); });
 }
 
 std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
@@ -333,7 +327,8 @@ std::optional<int64_t> FrameDecoder::nextToFill() const
 
 void FrameDecoder::workerLoop(std::stop_token stop)
 {
-    lowerThisThreadsPriority();
+    // The worker keeps its place beside other programs: it waits whenever
+    // the screen decodes or replays, which is what it must not slow down.
     std::unique_ptr<DecodeSession> session;
     PictureShrinker shrinker(m_options.displayLimit, m_compress);
     while (!stop.stop_requested()) {
@@ -341,7 +336,7 @@ void FrameDecoder::workerLoop(std::stop_token stop)
         Range fill;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, stop, [this] { return !m_screenDecoding && nextToFill(); });
+            m_changed.wait(lock, stop, [this] { return !m_screenDecoding && !m_replaying && nextToFill(); });
             if (stop.stop_requested())
                 break;
             target = *nextToFill();

@@ -81,6 +81,11 @@ public:
     // "There was an error working with the file:" when memory runs out.
     std::expected<QImage, VideoError> frame(int64_t n);
 
+    // While the screen replays at the file's rate the worker stays out of
+    // its way: the frames of a replay are decoded in order by frame() with
+    // both cores, and the worker goes on once the replay stops.
+    void holdBackground(bool held);
+
     // True when frame n is decoded and kept.
     bool isKept(int64_t n) const;
     // Waits until the worker has nothing to do (tests and measurements).
@@ -121,6 +126,7 @@ private:
     std::set<int64_t> m_failed;          // frames the worker could not decode
     bool m_workerBusy = false;
     bool m_screenDecoding = false;       // the worker waits for the screen's own decode
+    bool m_replaying = false;                 // holdBackground
     std::optional<Range> m_fillGroup;    // the frames the worker is decoding now
     std::atomic<bool> m_cancelFill{false};
     std::jthread m_worker; // last: started once everything above exists, joined first

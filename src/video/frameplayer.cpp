@@ -167,6 +167,7 @@ void FramePlayer::play()
     const bool selected = m_selectionEnd > m_selectionStart;
     m_playFrom = selected ? clampToStream(m_selectionStart) : 0;
     m_playTo = selected ? clampToStream(m_selectionEnd) : frameCount() - 1;
+    m_decoder->holdBackground(true);
     if (!showFrame(m_playFrom)) {
         stop();
         return;
@@ -180,6 +181,8 @@ void FramePlayer::play()
 void FramePlayer::stop()
 {
     m_playTimer->stop();
+    if (m_decoder)
+        m_decoder->holdBackground(false);
 }
 
 bool FramePlayer::isPlaying() const

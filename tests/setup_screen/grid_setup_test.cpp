@@ -431,9 +431,8 @@ TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
         SCOPED_TRACE(c.found ? "course" : "no buoys");
         build();
         dialogs.clear();
-        ASSERT_TRUE(c.frame.save(JoinPath(appDir, QStringLiteral("currentcapture.bmp"))));
-        screenMode = QStringLiteral("SelectFrame");
-        showScreen();
+        screen->openForGridSetup(c.frame);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
         if (!c.found)
             dialogs.answer(Answer::Ok);
         press("btnFindBuoys");

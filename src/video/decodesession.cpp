@@ -161,6 +161,21 @@ bool DecodeSession::openDecoder(bool pictureThreads)
     // several pictures in flight as well (m_runThreaded).
     m_codec->thread_count = 0; // as many as the machine has
     m_codec->thread_type = pictureThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    // Side by side, what the decoder marks on a patched-up picture depends on
+    // which thread got there first; its complaints about the stream do not.
+    // So any complaint stops the side-by-side decode, and the decode of one
+    // picture at a time gives the verdict.
+    if (pictureThreads) {
+        m_codec->err_recognition |= AV_EF_EXPLODE;
+        m_complaints.forget();
+        m_complaints.attach(m_codec.get());
+    }
+    // Side by side, what the decoder says it patched up on a picture depends
+    // on which thread got there first; a fault in the stream itself does
+    // not. So any such fault stops the side-by-side decode at once, and the
+    // one-at-a-time decode gives the verdict.
+    if (pictureThreads)
+        m_codec->err_recognition |= AV_EF_EXPLODE;
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
     if (avcodec_open2(m_codec.get(), m_decoder, nullptr) < 0) {
@@ -474,7 +489,7 @@ bool DecodeSession::receive(int64_t target, const Sink& sink, bool& found)
         // A picture the decoder says it patched up is no picture to measure on.
         const bool corrupt = (m_picture->flags & AV_FRAME_FLAG_CORRUPT) != 0 || m_picture->decode_error_flags != 0;
         if (m_runThreaded) {
-            if (frame >= 0 && corrupt) {
+            if (m_complaints.heard() || (frame >= 0 && corrupt)) {
                 m_threadFault = true;
                 av_frame_unref(m_picture.get());
                 return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/decodercomplaints.h"
 #include "video/chunkcheck.h"
 #include "video/demuxedpictures.h"
 #include "video/ffmpeghandles.h"
@@ -111,6 +112,7 @@ private:
     QString m_path;
     FormatContextPtr m_format;
     const AVCodec* m_decoder = nullptr;
+    DecoderComplaints m_complaints; // outlives the decoder that reports to it
     CodecContextPtr m_codec;
     int m_streamIndex = -1;
     int m_quarterTurns = 0;

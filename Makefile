@@ -26,6 +26,7 @@ bench: build
 	mkdir -p $(BUILD)/bench/captures
 	$(BUILD)/bench/rampscope-capture-bench $(BUILD)/src/cli/rampscope-cli $(BUILD)/bench/captures
 	$(BUILD)/bench/rampscope-screen-bench
+	$(BUILD)/bench/rampscope-vision-bench --courses 200
 
 # The Debian package: $(BUILD)/rampscope_<version>_<arch>.deb, for
 # `apt-get install ./$(BUILD)/rampscope_*.deb`.

@@ -1,3 +1,5 @@
+#include "capture/lake/courselake.h"
+#include "capture/lake/jumpcourse.h"
 #include "capture/lake/lakescene.h"
 #include "capture/lake/virtuallake.h"
 
@@ -30,3 +32,21 @@ static void BM_VirtualLakePaintCourse(benchmark::State& bench)
     }
 }
 BENCHMARK(BM_VirtualLakePaintCourse)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// A generated course's frame: moving water, glitter, buoys, boat and wake,
+// skier, spray and noise. Tests and the vision benchmark film hundreds of
+// them.
+static void BM_CourseLakeRender(benchmark::State& bench)
+{
+    const QSize size(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
+    const JumpCourse course = GenerateJumpCourse(12);
+    const CourseLake lake(course, size);
+    QImage frame(size, QImage::Format_RGB32);
+    double seconds = course.jump.contactSeconds;
+    for (auto _ : bench) {
+        lake.render(seconds, frame);
+        benchmark::DoNotOptimize(frame.constBits());
+        seconds = seconds < course.jump.contactSeconds + 0.5 ? seconds + 1.0 / 30.0 : course.jump.contactSeconds;
+    }
+}
+BENCHMARK(BM_CourseLakeRender)->Args({960, 540})->Args({1280, 720})->Unit(benchmark::kMillisecond);

@@ -5,7 +5,9 @@
 #include "cli/capturecommands.h"
 #include "cli/clidialogs.h"
 #include "cli/fieldsfile.h"
+#include "cli/headlessstation.h"
 #include "cli/videocommands.h"
+#include "cli/visioncommands.h"
 #include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/paths.h"
@@ -33,7 +35,7 @@
 namespace {
 
 // One line each: a failure says what went wrong on one line of err.
-const QString usage = QStringLiteral("usage: rampscope-cli solve|measure|accuracy|info|extract|devices|record ARGUMENTS");
+const QString usage = QStringLiteral("usage: rampscope-cli solve|measure|accuracy|info|extract|devices|record|lake|buoys|propose ARGUMENTS");
 const QString solveUsage
     = QStringLiteral("usage: rampscope-cli solve FIELDS [--save FILE.ipt] [--grid N] [--grids N] [--results FILE]");
 const QString measureUsage = QStringLiteral("usage: rampscope-cli measure FILE.ipt X Y [--type normal|sitski|barefoot] "
@@ -85,58 +87,6 @@ std::expected<Options, QString> parseOptions(const QStringList& args, const QStr
         options.named.insert(name, args.at(++i));
     }
     return options;
-}
-
-// The state a headless run works on. Settings and, unless a results file
-// is named, the set-up report go to a scratch folder that vanishes with the
-// run: the tool never touches the station's own settings.
-struct HeadlessStation {
-    QTemporaryDir scratch;
-    SettingsStore settings{scratch.filePath(QStringLiteral("settings.ini"))};
-    CalibrationState calibration;
-    ConfigState config;
-    GridSetupFields fields;
-    GridScreenEffects screens;
-    SystemClock clock;
-
-    explicit HeadlessStation(const QString& resultsFile)
-    {
-        config.resultsFilePath = resultsFile.isEmpty()
-            ? scratch.filePath(QStringLiteral("results.txt"))
-            : QFileInfo(resultsFile).absoluteFilePath();
-    }
-
-    GridContext context(OperatorDialogs& dialogs)
-    {
-        return GridContext{calibration, config, settings, fields, dialogs, screens, clock};
-    }
-};
-
-// Loads the set-up file (with its check buoy) as grid 1, as the
-// configuration load does. A load that goes well shows no message, so any
-// message (a file that cannot be loaded, a set-up report that cannot be
-// written to --results) is a failure, and the first one is its line on err.
-// Returns false then.
-bool loadGrid(HeadlessStation& station, const QString& path, QTextStream& err)
-{
-    if (!FileIsPresent(path)) {
-        fail(err, QStringLiteral("cannot read ") + path);
-        return false;
-    }
-    CliDialogs dialogs;
-    GridContext context = station.context(dialogs);
-    station.config.reportInProgress = true;
-    const bool ready = load_grid_file_by_path(context, path, 1);
-    station.config.reportInProgress = false;
-    if (!dialogs.shown().isEmpty()) {
-        fail(err, dialogs.shown().front().text);
-        return false;
-    }
-    if (!ready) {
-        fail(err, QStringLiteral("the grid is not ready"));
-        return false;
-    }
-    return true;
 }
 
 std::optional<int> gridNumberOption(const Options& o, const QString& name, int fallback, QString& error)
@@ -295,7 +245,7 @@ int measureCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     if (resultLine != options->named.contains(QStringLiteral("jump")))
         return fail(err, QStringLiteral("--skier and --jump go together"));
     HeadlessStation station(options->named.value(QStringLiteral("results")));
-    if (!loadGrid(station, path, err))
+    if (!LoadGridForCommand(station, path, err))
         return 2;
 
     const TournamentType type = TournamentTypeFromSetting(typeName);
@@ -354,7 +304,7 @@ int accuracyCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     else if (modeName != QLatin1String("letter"))
         return fail(err, QStringLiteral("--mode must be letter, distance or detail"));
     HeadlessStation station{QString()};
-    if (!loadGrid(station, path, err))
+    if (!LoadGridForCommand(station, path, err))
         return 2;
 
     // The ratios of the report come from grid_check. Its front-ratio warning
@@ -422,8 +372,14 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err)
         return CaptureDevicesCommand(rest, out, err);
     if (command == QLatin1String("record"))
         return CaptureRecordCommand(rest, out, err);
+    if (command == QLatin1String("lake"))
+        return LakeCommand(rest, out, err);
+    if (command == QLatin1String("buoys"))
+        return BuoysCommand(rest, out, err);
+    if (command == QLatin1String("propose"))
+        return ProposeCommand(rest, out, err);
     return fail(err, QStringLiteral("unknown command ") + command
-                         + QStringLiteral("; the commands are solve, measure, accuracy, info, extract, devices and record"));
+                         + QStringLiteral("; the commands are solve, measure, accuracy, info, extract, devices, record, lake, buoys and propose"));
 }
 
 std::expected<QStringList, QString> CliArguments(int argc, const char* const* argv)

@@ -16,6 +16,7 @@
 #include "measure/labeldrag.h"
 #include "setup_screen/gridsetupui.h"
 #include "setup_screen/setupbuoys.h"
+#include "vision/buoyfinder.h"
 #include "measure/landingmark.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
@@ -127,6 +128,7 @@ void Grid_Setup::connectControls()
     connect(ui.AdjustRight, &QToolButton::clicked, this, [this] { nudge(Nudge::Right); });
     connect(ui.AdjustDown, &QToolButton::clicked, this, [this] { nudge(Nudge::Down); });
     connect(ui.show_alignment, &QPushButton::clicked, this, &Grid_Setup::show_alignment);
+    connect(ui.btnFindBuoys, &QPushButton::clicked, this, &Grid_Setup::findBuoys);
     connect(ui.chkboxGridLock, &QCheckBox::toggled, this, &Grid_Setup::lockToggled);
     connect(ui.grid_select, &QPushButton::clicked, this, &Grid_Setup::selectNextGrid);
     connect(ui.Load, &QPushButton::clicked, this, &Grid_Setup::solve);
@@ -437,19 +439,38 @@ void Grid_Setup::nudge(Nudge step)
 void Grid_Setup::moveBuoys(std::optional<Buoy> selected, const std::function<ScreenPoint(Buoy, ScreenPoint)>& to)
 {
     const bool locked = m_ui->chkboxGridLock->isChecked();
+    for (const Buoy buoy : buoyOrder) {
+        if (locked || buoy == selected)
+            placeMarker(buoy, to(buoy, marker(buoy)));
+    }
+    m_ui->canvas->update();
+}
+
+void Grid_Setup::placeMarker(Buoy buoy, ScreenPoint now)
+{
     const double crossSize = m_ui->Setup_Cross_size->value();
     const double radius = m_markerCircleRadius;
+    const ScreenPoint from = marker(buoy);
+    m_drawing.add({SetupDrawing::Kind::OldPosition, from, {}, {},
+                   [from, radius](QPainter& painter) { DrawOldPositionMark(painter, from, radius); }});
+    setMarker(buoy, now);
+    writeMarkerBoxes(buoy, true);
+    m_drawing.add({SetupDrawing::Kind::NewPosition, now, {}, {},
+                   [now, crossSize](QPainter& painter) { DrawNewPositionMark(painter, now, crossSize); }});
+}
+
+void Grid_Setup::findBuoys()
+{
+    const auto found = FindBuoys(m_ui->canvas->picture());
+    if (!found) {
+        m_env.dialogs.message(found.error(), QStringLiteral("Find Buoys"), OperatorDialogs::Icon::Information);
+        return;
+    }
+    // The finder's slots are the screen's buoy order; whole twips, as a
+    // click at the finest zoom gives them.
     for (const Buoy buoy : buoyOrder) {
-        if (!(locked || buoy == selected))
-            continue;
-        const ScreenPoint from = marker(buoy);
-        m_drawing.add({SetupDrawing::Kind::OldPosition, from, {}, {},
-                       [from, radius](QPainter& painter) { DrawOldPositionMark(painter, from, radius); }});
-        const ScreenPoint now = to(buoy, from);
-        setMarker(buoy, now);
-        writeMarkerBoxes(buoy, true);
-        m_drawing.add({SetupDrawing::Kind::NewPosition, now, {}, {},
-                       [now, crossSize](QPainter& painter) { DrawNewPositionMark(painter, now, crossSize); }});
+        const QPointF at = (*found)[indexOf(buoy)] * PictureCanvas::twipsPerPixel;
+        placeMarker(buoy, {std::round(at.x()), std::round(at.y())});
     }
     m_ui->canvas->update();
 }

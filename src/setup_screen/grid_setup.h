@@ -81,6 +81,10 @@ public:
     void clickPicture(QPointF twips);
     void nudge(Nudge step);
     void show_alignment();
+    // Places the four corners and the check buoy found on the frame in their
+    // slots, each as a click with it chosen would (the lock aside), for the
+    // operator to confirm or drag; says why when they are not found.
+    void findBuoys();
     void selectNextGrid();
     void solve();
     void loadGridFile();
@@ -156,6 +160,9 @@ private:
     void setGridCaption(int grid);
 
     void setMarker(Buoy buoy, ScreenPoint at);
+    // One buoy to a new position as a click moves it: old-position mark,
+    // marker, boxes, new-position mark.
+    void placeMarker(Buoy buoy, ScreenPoint at);
     // Moves the selected buoy, or all five while the lock is ticked, in the
     // order upper left, upper right, lower left, lower right, check buoy:
     // old-position mark, new position (to), boxes, new-position mark.

@@ -277,11 +277,13 @@ void GridSetupUi::setupUi(QMainWindow* form)
     grid_select = Named(new QPushButton(QStringLiteral("Grid 1"), panel), "grid_select");
     Load = Named(new QPushButton(QStringLiteral("Complete"), panel), "Load");
     show_alignment = Named(new QPushButton(QStringLiteral("Draw Buoys"), panel), "show_alignment");
+    btnFindBuoys = Named(new QPushButton(QStringLiteral("Find Buoys"), panel), "btnFindBuoys");
     grid_state_icon = Named(new QLabel(panel), "grid_state_icon");
     grid_state_icon->setFixedSize(32, 32);
     buttons->addWidget(grid_select);
     buttons->addWidget(Load);
     buttons->addWidget(show_alignment);
+    buttons->addWidget(btnFindBuoys);
     buttons->addWidget(grid_state_icon);
     column->addLayout(buttons);
     lblSolveSummary = Named(new QLabel(panel), "lblSolveSummary");

@@ -111,6 +111,7 @@ struct GridSetupUi {
     QPushButton* grid_select = nullptr;
     QPushButton* Load = nullptr;
     QPushButton* show_alignment = nullptr;
+    QPushButton* btnFindBuoys = nullptr;  // places the five buoys found on the frame
     QCheckBox* chkboxGridLock = nullptr;
     QCheckBox* chkMagnifier = nullptr;
     QLabel* grid_state_icon = nullptr;

@@ -178,11 +178,22 @@ bool DecodeSession::openDecoder(bool pictureThreads)
         m_codec->err_recognition |= AV_EF_EXPLODE;
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
+    m_codec->lowres = m_reduction;
     if (avcodec_open2(m_codec.get(), m_decoder, nullptr) < 0) {
         m_codec.reset();
         return false;
     }
     return true;
+}
+
+int DecodeSession::reduceDecoding(int shift)
+{
+    const int reduction = std::clamp(shift, 0, m_decoder ? int(m_decoder->max_lowres) : 0);
+    if (reduction != m_reduction) {
+        m_reduction = reduction;
+        m_runActive = false; // the next decode opens a decoder of the new size
+    }
+    return m_reduction;
 }
 
 bool DecodeSession::openFormat()

@@ -73,6 +73,12 @@ public:
     // other files the average rate of the presentation times.
     AVRational frameRate() const;
 
+    // Pictures decoded at 1 / 2^shift of their width and height where the
+    // decoder can do so cheaply (MJPEG to 1/8), for a quick look over a whole
+    // recording. Returns the shift the decoder takes: 0 for codecs that
+    // cannot. Applies from the next decode on.
+    int reduceDecoding(int shift);
+
     // Decodes until frame n (0 <= n < frameCount) has come out, continuing the
     // current run of decoding when that reaches n sooner than a seek. Only
     // pictures that come out whole reach the sink. Fails with "Frame n of
@@ -135,6 +141,7 @@ private:
     int64_t m_outputs = 0;
     int64_t m_lastOutput = -1;
     bool m_targetDamaged = false; // the frame sought came out broken
+    int m_reduction = 0;          // decoded at 1 / 2^m_reduction of the size
     bool m_outOfMemory = false;
 
     // Valid streams are decoded with several pictures in flight (both

@@ -2,6 +2,9 @@
 // the offscreen platform, clicks and keys through QTest, every box answered by
 // a script, files compared byte for byte.
 #include "app/configstate.h"
+#include "capture/lake/courselake.h"
+#include "capture/lake/coursetruth.h"
+#include "capture/lake/jumpcourse.h"
 #include "app/mainform.h"
 #include "app/rampscope.h"
 #include "app/settingsstore.h"
@@ -404,6 +407,49 @@ TEST_F(GridSetupScreen, MagnifierBoxSwitchesTheMagnifier)
     EXPECT_TRUE(magnifier->isEnabledByOperator());
     control<QCheckBox>("chkMagnifier")->click();
     EXPECT_FALSE(magnifier->isEnabledByOperator());
+}
+
+// Find Buoys places the five buoys of a generated course in their slots as
+// clicks would; on a frame without buoys it says why and places none.
+TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
+{
+    const JumpCourse course = GenerateJumpCourse(7);
+    const CourseLake lake(course, QSize(960, 540));
+    QImage courseFrame;
+    lake.render(0.0, courseFrame);
+    const CourseTruth truth = TruthOf(course, lake.camera(), 30);
+    const struct {
+        QImage frame;
+        bool found;
+    } cases[] = {{testFrame(), false}, {courseFrame, true}};
+    const char* const boxes[5][2] = {{"upper_left_x", "upper_left_y"},
+                                     {"upper_right_x", "upper_right_y"},
+                                     {"lower_left_x", "lower_left_y"},
+                                     {"lower_right_x", "lower_right_y"},
+                                     {"txtCheckXpix", "txtCheckYpix"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found ? "course" : "no buoys");
+        build();
+        dialogs.clear();
+        screen->openForGridSetup(c.frame);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        if (!c.found)
+            dialogs.answer(Answer::Ok);
+        press("btnFindBuoys");
+        if (c.found) {
+            EXPECT_TRUE(dialogs.shown().empty());
+            for (int k = 0; k < 5; ++k) {
+                EXPECT_NEAR(text(boxes[k][0]).toDouble(), 15.0 * truth.buoyPixels[k].x(), 15.0) << boxes[k][0];
+                EXPECT_NEAR(text(boxes[k][1]).toDouble(), 15.0 * truth.buoyPixels[k].y(), 15.0) << boxes[k][1];
+            }
+            EXPECT_EQ(screen->marker(Buoy::Check).x, text("txtCheckXpix").toDouble());
+        } else {
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Only 0 buoys were found on the picture; five are needed."));
+            EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Find Buoys"));
+            EXPECT_EQ(text("upper_left_x"), QStringLiteral("auto"));
+        }
+    }
 }
 
 TEST_F(GridSetupScreen, ChoosingABuoyMovesTheFocusToTheFileBox)

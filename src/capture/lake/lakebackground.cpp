@@ -29,8 +29,9 @@ double latticeValue(int ix, int iy)
     return (h & 0xffffffu) / double(0x1000000);
 }
 
-// Smooth value noise in [0, 1).
-double noise(double x, double y)
+} // namespace
+
+double LakeNoise(double x, double y)
 {
     const double fx = std::floor(x);
     const double fy = std::floor(y);
@@ -45,6 +46,8 @@ double noise(double x, double y)
     return top + (bottom - top) * sy;
 }
 
+namespace {
+
 QRgb shade(double r, double g, double b)
 {
     const auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
@@ -58,7 +61,7 @@ QRgb mix(double rA, double gA, double bA, double rB, double gB, double bB, doubl
 
 double treeTopMetres(double x)
 {
-    return 12.0 + 8.0 * noise(x / 25.0, 3.5) + 4.0 * noise(x / 6.0, 7.5);
+    return 12.0 + 8.0 * LakeNoise(x / 25.0, 3.5) + 4.0 * LakeNoise(x / 6.0, 7.5);
 }
 
 QRgb skyOrShore(const PinholeCamera& camera, LakePoint ray)
@@ -70,7 +73,7 @@ QRgb skyOrShore(const PinholeCamera& camera, LakePoint ray)
         const double x = eye.x + t * ray.x;
         const double z = eye.z + t * ray.z;
         if (z <= treeTopMetres(x)) {
-            const double n = noise(x / 1.5, z / 1.5);
+            const double n = LakeNoise(x / 1.5, z / 1.5);
             return shade(30 + 22 * n, 58 + 26 * n, 34 + 16 * n);
         }
     }
@@ -89,9 +92,9 @@ QRgb water(const PinholeCamera& camera, LakePoint ray)
     const double reflection = std::exp(-depression / 0.05);
     // Wind ripples, fading with distance before they shrink below a pixel.
     const double ripple = 0.45 * std::sin(0.9 * x + 0.35 * y) + 0.3 * std::sin(-0.55 * x + 1.25 * y + 1.3)
-        + 0.25 * std::sin(1.9 * x - 0.8 * y + 0.4) + 0.8 * (noise(x * 0.7, y * 1.4) - 0.5);
+        + 0.25 * std::sin(1.9 * x - 0.8 * y + 0.4) + 0.8 * (LakeNoise(x * 0.7, y * 1.4) - 0.5);
     const double light = ripple * 16.0 * std::exp(-distance / 220.0);
-    const double tint = 10.0 * (noise(x / 20.0, y / 20.0) - 0.5);
+    const double tint = 10.0 * (LakeNoise(x / 20.0, y / 20.0) - 0.5);
     return shade(20 + (150 - 20) * reflection + light, 54 + (176 - 54) * reflection + light + tint,
                  74 + (196 - 74) * reflection + light + tint);
 }

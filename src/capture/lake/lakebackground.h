@@ -10,6 +10,10 @@ class PinholeCamera;
 // picture size; every frame starts as a copy of it.
 QImage PaintLakeBackground(const PinholeCamera& camera);
 
+// Smooth value noise in [0, 1) over the plane, the same on every machine:
+// the texture of trees and water.
+double LakeNoise(double x, double y);
+
 // A buoy-like marker: a disc of the colour inside the buoys' dark rim,
 // centred on (x, y) in picture pixels.
 void PaintMarker(LakeCanvas& canvas, double x, double y, double radius, QRgb colour);

@@ -41,8 +41,11 @@ PinholeCamera::PinholeCamera(const CameraPlacement& placement, QSize frameSize)
     const double ex = std::cos(heading);
     const double ey = std::sin(heading);
     m_forward = {std::cos(pitch) * ex, std::cos(pitch) * ey, -std::sin(pitch)};
-    m_right = {-ey, ex, 0.0};
-    m_down = {-std::sin(pitch) * ex, -std::sin(pitch) * ey, -std::cos(pitch)};
+    const LakePoint level{-ey, ex, 0.0};
+    const LakePoint plumb{-std::sin(pitch) * ex, -std::sin(pitch) * ey, -std::cos(pitch)};
+    const double roll = radians(placement.rollDegrees);
+    m_right = std::cos(roll) * level + std::sin(roll) * plumb;
+    m_down = std::cos(roll) * plumb - std::sin(roll) * level;
     // The outer edges of the first and last pixel span the field of view.
     m_focalPixels = frameSize.width() / 2.0 / std::tan(radians(placement.horizontalFieldOfViewDegrees) / 2.0);
     m_centreX = (frameSize.width() - 1) / 2.0;

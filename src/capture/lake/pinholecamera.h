@@ -38,10 +38,13 @@ struct CameraPlacement {
     double pitchDownDegrees = 0.0;
     // Across the picture's full width, edge to edge.
     double horizontalFieldOfViewDegrees = 0.0;
+    // The camera turned about its own axis: positive raises the right-hand
+    // side of the horizon in the picture. A stand is never quite level.
+    double rollDegrees = 0.0;
 };
 
-// A perfect pinhole camera without lens distortion or roll, its axis through
-// the middle of the picture. Knows nothing of grids: it only carries lake
+// A perfect pinhole camera without lens distortion, its axis through the
+// middle of the picture. Knows nothing of grids: it only carries lake
 // points to pixels and pixels to rays.
 class PinholeCamera {
 public:

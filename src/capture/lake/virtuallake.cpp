@@ -3,11 +3,11 @@
 #include "capture/lake/lakebackground.h"
 #include "capture/lake/lakecanvas.h"
 #include "capture/lake/lakescene.h"
+#include "capture/lake/seededsequence.h"
 #include "capture/lake/skiermotion.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -26,24 +26,6 @@ constexpr QRgb skiColour = qRgb(40, 36, 60);
 constexpr QRgb suitColour = qRgb(34, 34, 44);
 constexpr QRgb vestColour = qRgb(70, 90, 150);
 constexpr QRgb helmetColour = qRgb(24, 24, 24);
-
-// A fixed sequence of values in [0, 1): the splash looks the same on every
-// run.
-class FixedSequence {
-public:
-    double next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        z ^= z >> 31;
-        return (z >> 11) * 0x1.0p-53;
-    }
-    double between(double low, double high) { return low + (high - low) * next(); }
-
-private:
-    std::uint64_t m_state = 0x5eed;
-};
 
 // Where a point of the water around the landing point shows, with its radius
 // in pixels across and down the picture.
@@ -67,7 +49,8 @@ VirtualLake::VirtualLake(QSize frameSize)
     : m_camera(LakeScene::camera, frameSize)
     , m_background(PaintLakeBackground(m_camera))
 {
-    FixedSequence random;
+    // A fixed seed: the splash looks the same on every run.
+    SeededSequence random(0x5eed);
     for (Droplet& d : m_droplets) {
         // Thrown forward and up from around the skis, some sideways.
         d.start = {random.between(-0.6, 1.0), random.between(-0.5, 0.5), random.between(0.05, 0.45)};

@@ -1,0 +1,93 @@
+#include "capture/courserecording.h"
+
+#include "capture/avirecorder.h"
+#include "capture/lake/courselake.h"
+#include "capture/lake/jumpcourse.h"
+#include "common/textfile.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+bool inPicture(QPointF p, QSize size)
+{
+    return p.x() >= 0.0 && p.y() >= 0.0 && p.x() <= size.width() && p.y() <= size.height();
+}
+
+} // namespace
+
+QString TruthPathFor(const QString& videoPath)
+{
+    QString stem = videoPath;
+    if (stem.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+        stem.chop(4);
+    return stem + QStringLiteral(".truth.json");
+}
+
+std::expected<CourseTruth, QString> RecordCourse(const JumpCourse& course, const CourseRecordingSettings& settings)
+{
+    if (settings.size.width() < 16 || settings.size.height() < 16 || settings.rate <= 0 || !(settings.seconds > 0.0))
+        return std::unexpected(QStringLiteral("the recording's size, rate or length is not usable"));
+    const CourseLake lake(course, settings.size);
+    const CourseTruth truth = TruthOf(course, lake.camera(), settings.rate);
+    const auto frames = static_cast<std::int64_t>(std::llround(settings.seconds * settings.rate));
+    bool fits = inPicture(truth.landingPixel, settings.size);
+    for (const QPointF& buoy : truth.buoyPixels)
+        fits = fits && inPicture(buoy, settings.size);
+    if (!fits)
+        return std::unexpected(QStringLiteral("the course of seed %1 does not fit a %2 x %3 picture")
+                                   .arg(course.seed)
+                                   .arg(settings.size.width())
+                                   .arg(settings.size.height()));
+    if (truth.contactFrame >= frames)
+        return std::unexpected(QStringLiteral("the skis of seed %1 touch the water at frame %2, after the end of "
+                                              "the recording's %3 frames")
+                                   .arg(course.seed)
+                                   .arg(truth.contactFrame)
+                                   .arg(frames));
+
+    auto started = AviRecorder::start({settings.path, settings.size.width(), settings.size.height(), settings.rate, 0,
+                                       course.site.jpegQuantiser});
+    if (!started)
+        return std::unexpected(started.error());
+    AviRecorder& recorder = **started;
+    // The recorder drops what it cannot take in time, as it must for a
+    // camera; a generated recording waits for it instead, so every frame is
+    // kept.
+    const std::int64_t backlog = std::max(settings.rate, 8) / 2;
+    for (std::int64_t n = 0; n < frames && !recorder.ended(); ++n) {
+        CapturedFrame frame;
+        frame.timeUs = n * 1000000 / settings.rate;
+        frame.picture.reset(av_frame_alloc());
+        if (!frame.picture)
+            break;
+        frame.picture->format = AV_PIX_FMT_BGRA;
+        frame.picture->width = settings.size.width();
+        frame.picture->height = settings.size.height();
+        if (av_frame_get_buffer(frame.picture.get(), 0) < 0)
+            break;
+        QImage picture(frame.picture->data[0], frame.picture->width, frame.picture->height,
+                       frame.picture->linesize[0], QImage::Format_RGB32);
+        lake.render(n / double(settings.rate), picture);
+        while (n - recorder.statistics().framesCaptured >= backlog && !recorder.ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        recorder.submit(std::move(frame));
+    }
+    const AviRecorder::Statistics figures = recorder.stop();
+    QString failure = recorder.failure();
+    if (failure.isEmpty() && (figures.framesCaptured != frames || figures.framesDropped != 0))
+        failure = QStringLiteral("only %1 of %2 frames were written").arg(figures.framesCaptured).arg(frames);
+    if (!failure.isEmpty()) {
+        QFile::remove(settings.path);
+        return std::unexpected(failure + QStringLiteral(": ") + settings.path);
+    }
+    const QString truthPath = TruthPathFor(settings.path);
+    if (auto written = ReplaceFile(truthPath, TruthJson(truth)); !written)
+        return std::unexpected(written.error().describe(QStringLiteral("cannot write")));
+    return truth;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "capture/lake/jumpcourse.h"
+#include "capture/lake/pinholecamera.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class LakeCanvas;
+class QPainter;
+
+// A generated jump course as its camera films it: the site painted once
+// (sky, far shore, water, ramp), then every frame the moving water with the
+// sun's glitter, the buoys, the tow boat and its wake, the skier with the
+// tow rope, the landing's spray and foam, and the sensor's noise.
+//
+// The site and what moves on it are kept apart, so a day of several jumps
+// and boats passing alone draws each of them the same way.
+class CourseLake {
+public:
+    CourseLake(const JumpCourse& course, QSize frameSize);
+
+    QSize frameSize() const { return m_camera.frameSize(); }
+    const PinholeCamera& camera() const { return m_camera; }
+    const JumpCourse& course() const { return m_course; }
+
+    // The course `seconds` after the recording started, into `frame`
+    // (QImage::Format_RGB32, frameSize; replaced when of another size or
+    // format, otherwise reused). The same time always gives the same
+    // picture, noise included.
+    void render(double seconds, QImage& frame) const;
+
+private:
+    // A water pixel that moves: its still colour, the three ripple waves
+    // split into the parts that turn with time, and how much of the sun's
+    // glitter it can show.
+    struct WaterPixel {
+        std::int32_t offset; // bytes from the picture's first pixel
+        std::array<float, 3> cosPart;
+        std::array<float, 3> sinPart;
+        float glitter;
+    };
+    struct Droplet {
+        LakePoint start;    // metres from the first point of contact: along, across, up
+        LakePoint velocity; // m/s, the same axes
+        double radiusMetres;
+    };
+
+    void paintStill();
+    void animateWater(double seconds, QImage& frame) const;
+    void paintBuoys(LakeCanvas& canvas) const;
+    void paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
+    void paintBoat(QPainter& painter, LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
+    void paintLanding(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
+    void paintSkier(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
+    void addNoise(double seconds, QImage& frame) const;
+    QRgb lit(QRgb colour) const;
+
+    JumpCourse m_course;
+    PinholeCamera m_camera;
+    QImage m_still;
+    // The moving water pixels, each quantity in an array of its own so a
+    // frame's ripples are worked out a row of numbers at a time.
+    std::vector<std::int32_t> m_waterOffsets;
+    std::array<std::vector<float>, 6> m_waterParts; // cos and sin part of each wave
+    std::vector<float> m_waterGlitter;
+    std::array<double, 3> m_waveSpeeds{}; // radians per second
+    double m_rippleLevels = 0.0;          // the waves' summed amplitude
+    std::array<double, 3> m_gain{};       // the light on each of red, green, blue
+    double m_saturation = 1.0;
+    std::vector<std::int8_t> m_noise;
+    std::vector<Droplet> m_droplets;
+};

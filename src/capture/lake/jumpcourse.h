@@ -1,0 +1,106 @@
+#pragma once
+
+#include "capture/lake/pinholecamera.h"
+
+#include <QRgb>
+
+#include <array>
+#include <cstdint>
+
+// One generated jump course: a site as a tournament would set it up (camera
+// stand, ramp, five surveyed buoys, the day's light, wind and camera
+// quality) and one jump on it (the skier and the tow boat beside the ramp).
+// The same seed gives the same course on every run, at any picture size and
+// rate (its draws are exact; the trigonometry of the maths library may move
+// a last digit on another platform).
+//
+// Survey metres as for the documented course: X along the course in the
+// skier's direction, left to right on the picture; Y across it, growing
+// towards the camera's shore; heights above the water.
+
+// The still part: everything that stays the same jump after jump.
+struct CourseSite {
+    CameraPlacement camera;
+
+    LakePoint jumpPoint; // the middle of the ramp's top edge
+    double rampLengthMetres = 6.4;
+    double rampWidthMetres = 4.2;
+    double rampHeightMetres = 1.8;
+
+    // In the order the set-up screen's slots name them: upper left, upper
+    // right, lower left, lower right (the corners), then the check buoy.
+    // All one orange, as on a real course.
+    std::array<LakePoint, 5> buoys{}; // on the water: z 0
+    double buoyRadiusMetres = 0.35;
+    QRgb buoyColour = qRgb(255, 120, 10);
+
+    // Light of the day.
+    double sunElevationDegrees = 30.0;
+    double sunHeadingDegrees = 0.0; // as the camera's heading: from +X towards +Y
+    double overcast = 0.0;          // 0 a clear sky, 1 a grey one
+    double glare = 0.0;             // strength of the sun's glitter on the water, 0..1
+    double exposure = 1.0;          // the camera's overall gain
+
+    // Wind ripples: how strongly they show (0 a mirror, 1 a breeze), the way
+    // they run (degrees, as the camera's heading) and their length.
+    double rippleStrength = 0.5;
+    double rippleHeadingDegrees = 0.0;
+    double rippleLengthMetres = 2.5;
+
+    // The camera's picture: sensor noise (standard deviation in 8-bit
+    // levels) and the recording's JPEG quantiser (2 best .. 31).
+    double noiseLevels = 1.5;
+    int jpegQuantiser = 3;
+};
+
+// How the skier looks.
+struct SkierLook {
+    QRgb suit = qRgb(34, 34, 44);
+    QRgb vest = qRgb(70, 90, 150);
+    QRgb helmet = qRgb(24, 24, 24);
+    QRgb skis = qRgb(40, 36, 60);
+};
+
+// The tow boat: it runs parallel to the course beside the ramp, ahead of the
+// skier, and leaves its wake on the water.
+struct BoatPass {
+    double trackY = 30.0;       // survey Y of its keel line
+    double speed = 15.0;        // m/s along +X
+    double xAtTakeOff = 55.0;   // its bow's survey X when the skier leaves the ramp
+    QRgb hull = qRgb(240, 240, 240);
+    QRgb deck = qRgb(40, 60, 120);
+};
+
+// One jump: up the ramp, off its top edge, through the air and onto the
+// water. The ski tails come down first, so the first point of contact is the
+// middle between the two tails at the contact time.
+struct SkierJump {
+    double takeOffSeconds = 1.2;  // the tails leave the ramp's top edge
+    double contactSeconds = 2.8;  // the tails touch the water
+    LakePoint takeOff;         // on the top edge
+    LakePoint landing;         // the first point of contact
+    double speed = 25.0;          // m/s along the water, on the approach and in the air
+    double climb = 5.0;           // m/s upwards when leaving the ramp
+    double landingPitchDegrees = 10.0; // ski tips up when the tails touch
+    SkierLook look;
+    BoatPass boat;
+};
+
+struct JumpCourse {
+    std::uint64_t seed = 0;
+    CourseSite site;
+    SkierJump jump;
+
+    // The straight distance on the water from the jump point to the first
+    // point of contact.
+    double jumpMetres() const;
+};
+
+// The course of a seed. Half the courses are set up for the lower ramps
+// (jumps of 20 to 45 m), half for the higher ones (40 to 65 m); the buoys
+// frame that landing zone and the camera frames the buoys, so the ramp may
+// lie outside the picture. Courses whose buoys, landing or end of flight
+// would leave the picture, whose grid would fail its field-of-view check or
+// whose front buoys would fill less than 80 % of the width are never made:
+// the seed's sequence goes on to the next draw.
+JumpCourse GenerateJumpCourse(std::uint64_t seed);

@@ -1,0 +1,142 @@
+#include "cli/visioncommands.h"
+
+#include "capture/courserecording.h"
+#include "capture/lake/jumpcourse.h"
+#include "cli/headlessstation.h"
+#include "vision/buoyfinder.h"
+#include "vision/jumpfinder.h"
+#include "vision/recordingframes.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTextStream>
+
+#include <optional>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+const QString lakeUsage
+    = QStringLiteral("usage: rampscope-cli lake --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi");
+
+int fail(QTextStream& err, QString message)
+{
+    message.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    err << "rampscope-cli: " << message << '\n';
+    return 2;
+}
+
+// Pixels to a hundredth: finer than any finder can place a mark.
+QString pixelText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// Survey metres to the centimetre, as the measurement screen shows them.
+QString surveyText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+struct LakeRequest {
+    std::optional<quint64> seed;
+    CourseRecordingSettings recording;
+};
+
+std::expected<LakeRequest, QString> parseLake(const QStringList& args)
+{
+    LakeRequest request;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (arg == QLatin1String("--seed") && hasValue) {
+            request.seed = args[++i].toULongLong(&ok, 10);
+        } else if (arg == QLatin1String("--size") && hasValue) {
+            const QStringList parts = args[++i].split(QLatin1Char('x'));
+            bool wide = false, high = false;
+            if (parts.size() == 2)
+                request.recording.size = QSize(parts[0].toInt(&wide), parts[1].toInt(&high));
+            // Even sides: the recorder's 4:2:0 pictures need them.
+            ok = wide && high && request.recording.size.width() >= 64 && request.recording.size.height() >= 64
+                && request.recording.size.width() <= 7680 && request.recording.size.height() <= 4320
+                && request.recording.size.width() % 2 == 0 && request.recording.size.height() % 2 == 0;
+        } else if (arg == QLatin1String("--rate") && hasValue) {
+            request.recording.rate = args[++i].toInt(&ok);
+            ok = ok && request.recording.rate >= 10 && request.recording.rate <= 240;
+        } else if (arg == QLatin1String("--seconds") && hasValue) {
+            request.recording.seconds = args[++i].toDouble(&ok);
+            ok = ok && request.recording.seconds > 0.0 && request.recording.seconds <= 600.0;
+        } else if (!arg.startsWith(QLatin1String("--")) && request.recording.path.isEmpty()) {
+            request.recording.path = arg;
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            return std::unexpected(lakeUsage);
+    }
+    if (!request.seed || request.recording.path.isEmpty())
+        return std::unexpected(lakeUsage);
+    return request;
+}
+
+} // namespace
+
+int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    auto request = parseLake(args);
+    if (!request)
+        return fail(err, request.error());
+    av_log_set_level(AV_LOG_QUIET);
+    request->recording.path = QFileInfo(request->recording.path).absoluteFilePath();
+    const JumpCourse course = GenerateJumpCourse(*request->seed);
+    const auto truth = RecordCourse(course, request->recording);
+    if (!truth)
+        return fail(err, truth.error());
+    out << "contact frame: " << truth->contactFrame << '\n';
+    out << "truth: " << TruthPathFor(request->recording.path) << '\n';
+    return 0;
+}
+
+int BuoysCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return fail(err, QStringLiteral("usage: rampscope-cli buoys FRAME.bmp"));
+    const QString path = QFileInfo(args.first()).absoluteFilePath();
+    QImage frame;
+    if (!frame.load(path))
+        return fail(err, QStringLiteral("cannot read a picture from ") + path);
+    const auto buoys = FindBuoys(frame);
+    if (!buoys)
+        return fail(err, buoys.error());
+    const char* const names[] = {"upper left", "upper right", "lower left", "lower right", "check buoy"};
+    for (std::size_t i = 0; i < buoys->size(); ++i)
+        out << names[i] << ": " << pixelText((*buoys)[i].x()) << ' ' << pixelText((*buoys)[i].y()) << '\n';
+    return 0;
+}
+
+int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--")))
+        return fail(err, QStringLiteral("usage: rampscope-cli propose VIDEO FILE.ipt"));
+    av_log_set_level(AV_LOG_QUIET);
+    HeadlessStation station{QString()};
+    if (!LoadGridForCommand(station, QFileInfo(args[1]).absoluteFilePath(), err))
+        return 2;
+    auto frames = OpenRecordingFrames(QFileInfo(args[0]).absoluteFilePath());
+    if (!frames)
+        return fail(err, frames.error());
+    const auto proposal = FindJump(**frames, station.calibration.grids[0]);
+    if (!proposal)
+        return fail(err, proposal.error());
+    out << "contact frame: " << proposal->contactFrame << '\n';
+    out << "landing pixel: " << pixelText(proposal->landingPixel.x()) << ' ' << pixelText(proposal->landingPixel.y())
+        << '\n';
+    out << "landing survey: " << surveyText(proposal->landingSurvey.x()) << ' '
+        << surveyText(proposal->landingSurvey.y()) << '\n';
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// The picture-analysis commands of rampscope-cli:
+//   lake --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi
+//             a generated jump course filmed into OUT.avi, its truth in
+//             OUT.truth.json
+//   buoys FRAME.bmp
+//             the five buoys found on a frame, one line each
+//   propose VIDEO FILE.ipt
+//             the contact frame and the landing point found in a recording,
+//             through the grid of FILE.ipt
+// Return 0 on success and 2 with one line on err for any failure.
+int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int BuoysCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);

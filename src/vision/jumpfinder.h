@@ -1,0 +1,44 @@
+#pragma once
+
+#include "grid/gridrecord.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+
+class RecordingFrames;
+
+// What the station proposes for one recorded jump.
+struct JumpProposal {
+    // The first frame on which the skis are on the water.
+    std::int64_t contactFrame = 0;
+    // When they met it, in frames from frame 0 (frame n is taken at n):
+    // contactFrame is the first whole frame at or after it.
+    double contactMoment = 0.0;
+    // The first point of contact: where the ski tails met the water, on the
+    // picture (pixels, the first pixel's middle at (0.5, 0.5)) and through
+    // the grid on the water (survey metres).
+    QPointF landingPixel;
+    QPointF landingSurvey;
+};
+
+// Finds the jump in a recording of the course the grid was set up on. A
+// quick look over every frame, small, finds the skier's flight: thrown from
+// the ramp's top edge (the grid's jump point, which the camera need not
+// see) and falling as anything thrown does. A close look at the frames
+// around its end, at full size, finds the ski tails frame by frame; the
+// thrown path down onto the water and the run along it after are fitted to
+// them, which gives the moment of contact to a fraction of a frame and the
+// point where the tails touched.
+//
+// The grid gives the water plane and, through it, the camera (see
+// CourseGeometry): where a skier in the air shows on the picture. The
+// survey X of the corner buoys tells which way the course runs from the
+// jump point.
+//
+// Fails with one sentence for the operator when the grid describes no
+// camera, the recording cannot be read, or no skier is seen leaving the
+// ramp and coming down on the water.
+std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+
+// The frames of a recording as the analysis reads them: all of them once
+// at a reduced size for a quick look, then a few at full size where the
+// jump came down.
+class RecordingFrames {
+public:
+    virtual ~RecordingFrames() = default;
+
+    virtual std::int64_t frameCount() const = 0;
+    virtual double framesPerSecond() const = 0;
+    // The full size, as the screens show the frames.
+    virtual QSize frameSize() const = 0;
+
+    // Frame n (from 0) at 1 / 2^shift of the full width and height (rounded
+    // up), shift 0 the full size, as QImage::Format_BGR888. Fails with the
+    // reason when the frame cannot be had.
+    virtual std::expected<QImage, QString> frame(std::int64_t n, int shift) = 0;
+};
+
+// A recorded video read through the station's frame-exact decoding: frame n
+// is the frame the frame selection screen shows as n, turned upright as
+// there. Reduced frames of MJPEG recordings are decoded small, which is
+// several times quicker than decoding them whole.
+//
+// Fails with the station's message for a file that cannot be opened or
+// decoded.
+std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(const QString& path);

@@ -1,0 +1,180 @@
+// Generated jump courses: a seed decides the course and every picture of
+// it, every course keeps the ranges it promises, and the truth written
+// beside a recording is exact.
+#include "capture/courserecording.h"
+#include "capture/lake/courselake.h"
+#include "capture/lake/coursetruth.h"
+#include "capture/lake/jumpcourse.h"
+#include "capture/lake/jumpmotion.h"
+#include "cli/clicommands.h"
+#include "video/framedecoder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(JumpCourse, SeedDecidesTheCourseAndEveryPicture)
+{
+    const QSize size(320, 180);
+    const JumpCourse first = GenerateJumpCourse(7);
+    const JumpCourse again = GenerateJumpCourse(7);
+    const JumpCourse other = GenerateJumpCourse(8);
+    const CourseLake lake(first, size);
+    const CourseLake lakeAgain(again, size);
+    const CourseLake otherLake(other, size);
+    EXPECT_EQ(TruthJson(TruthOf(first, lake.camera(), 30)), TruthJson(TruthOf(again, lakeAgain.camera(), 30)));
+    EXPECT_NE(TruthJson(TruthOf(first, lake.camera(), 30)), TruthJson(TruthOf(other, otherLake.camera(), 30)));
+    QImage a, b, c;
+    for (double seconds : {0.0, first.jump.contactSeconds + 0.1}) {
+        lake.render(seconds, a);
+        lakeAgain.render(seconds, b);
+        lake.render(seconds + 1.0 / 30.0, c);
+        EXPECT_EQ(a, b) << seconds;
+        EXPECT_NE(a, c) << "the water, the noise and the skier move from frame to frame";
+    }
+}
+
+TEST(JumpCourse, EverySeedKeepsTheCoursesPromises)
+{
+    const QSize size(1280, 720);
+    for (std::uint64_t seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const JumpCourse course = GenerateJumpCourse(seed);
+        const CourseSite& site = course.site;
+        const SkierJump& jump = course.jump;
+        EXPECT_GE(course.jumpMetres(), 20.0);
+        EXPECT_LE(course.jumpMetres(), 65.0);
+        EXPECT_GE(site.camera.height, 5.0);
+        EXPECT_LE(site.camera.height, 15.0);
+        EXPECT_GE(site.camera.horizontalFieldOfViewDegrees, 20.0);
+        EXPECT_LE(site.camera.horizontalFieldOfViewDegrees, 35.0);
+        EXPECT_LE(std::fabs(site.camera.rollDegrees), 2.0);
+        // The buoys and the landing in the picture, the front buoys
+        // filling at least 80 % of it.
+        const CourseTruth truth = TruthOf(course, PinholeCamera(site.camera, size), 30);
+        for (const QPointF& p : truth.buoyPixels)
+            EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(p)) << p.x() << " " << p.y();
+        EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(truth.landingPixel));
+        EXPECT_GE(truth.buoyPixels[3].x() - truth.buoyPixels[2].x(), 0.8 * size.width());
+        // The tails leave the ramp's top edge at take-off and come down on
+        // the first point of contact at contact, not a frame's time before.
+        EXPECT_LT(truth.takeoffFrame, truth.contactFrame);
+        const JumpPose off = JumpPoseAt(site, jump, jump.takeOffSeconds);
+        EXPECT_NEAR(off.tails.x, site.jumpPoint.x, 1e-9);
+        EXPECT_NEAR(off.tails.z, site.rampHeightMetres, 1e-9);
+        const JumpPose down = JumpPoseAt(site, jump, jump.contactSeconds);
+        EXPECT_NEAR(down.tails.x, jump.landing.x, 1e-9);
+        EXPECT_NEAR(down.tails.y, jump.landing.y, 1e-9);
+        EXPECT_EQ(down.tails.z, 0.0);
+        EXPECT_GT(JumpPoseAt(site, jump, jump.contactSeconds - 0.002).tails.z, 0.0);
+    }
+}
+
+TEST(JumpCourse, TruthIsWrittenWithItsKeysAndTrimmedNumbers)
+{
+    CourseTruth truth;
+    truth.contactFrame = 84;
+    truth.takeoffFrame = 36;
+    truth.jumpSurvey = {30.0, 45.5, 0.0};
+    truth.landingSurvey = {68.1234564, -0.0000001, 0.0};
+    truth.landingPixel = {640.00004, 359.12346};
+    const double values[5][4] = {{31, 30, 12.5, 300.25},
+                                 {73, 30, 1200, 301},
+                                 {35, 63, 10.00006, 500},
+                                 {69, 63, 1250.5, 505.75},
+                                 {60, 37, 800, 350}};
+    for (int k = 0; k < 5; ++k) {
+        truth.buoySurvey[k] = {values[k][0], values[k][1], 0.0};
+        truth.buoyPixels[k] = {values[k][2], values[k][3]};
+    }
+    EXPECT_EQ(TruthJson(truth), QByteArray("{\n"
+                                           "  \"contact_frame\": 84,\n"
+                                           "  \"takeoff_frame\": 36,\n"
+                                           "  \"jump_survey\": [30, 45.5],\n"
+                                           "  \"landing_survey\": [68.123456, 0],\n"
+                                           "  \"landing_pixel\": [640, 359.1235],\n"
+                                           "  \"buoys\": {\n"
+                                           "    \"upper_left\": {\"survey\": [31, 30], \"pixel\": [12.5, 300.25]},\n"
+                                           "    \"upper_right\": {\"survey\": [73, 30], \"pixel\": [1200, 301]},\n"
+                                           "    \"lower_left\": {\"survey\": [35, 63], \"pixel\": [10.0001, 500]},\n"
+                                           "    \"lower_right\": {\"survey\": [69, 63], \"pixel\": [1250.5, 505.75]},\n"
+                                           "    \"check\": {\"survey\": [60, 37], \"pixel\": [800, 350]}\n"
+                                           "  }\n"
+                                           "}\n"));
+}
+
+struct LakeCase {
+    const char* name;
+    QStringList args; // OUT stands for the video's path, LOST for one in a missing folder
+    int status;
+    // The whole of standard error (CONTACT stands for the seed's contact
+    // frame), "*" for any one line, none for the usage line.
+    const char* err;
+};
+
+TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
+{
+    const JumpCourse course = GenerateJumpCourse(3);
+    const std::int64_t contact = FirstFrameFrom(course.jump.contactSeconds, 30);
+    const QString usage = QStringLiteral(
+        "rampscope-cli: usage: rampscope-cli lake --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi\n");
+    const LakeCase cases[] = {
+        {"filmed", {"--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
+        {"ends before the skis come down", {"--seed", "3", "--size", "320x180", "--seconds", "1", "OUT"}, 2,
+         "rampscope-cli: the skis of seed 3 touch the water at frame CONTACT, after the end of the recording's 30 "
+         "frames\n"},
+        {"no seed", {"--size", "320x180", "OUT"}, 2, nullptr},
+        {"seed not a number", {"--seed", "three", "OUT"}, 2, nullptr},
+        {"odd width", {"--seed", "3", "--size", "321x180", "OUT"}, 2, nullptr},
+        {"no video", {"--seed", "3"}, 2, nullptr},
+        {"folder missing", {"--seed", "3", "--size", "320x180", "--seconds", "5", "LOST"}, 2, "*"},
+    };
+    for (const LakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString video = dir.filePath(QStringLiteral("jump.avi"));
+        QStringList args{QStringLiteral("lake")};
+        for (const QString& a : c.args)
+            args << (a == QLatin1String("OUT")    ? video
+                     : a == QLatin1String("LOST") ? dir.filePath(QStringLiteral("missing/jump.avi"))
+                                                  : a);
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        EXPECT_EQ(RunCli(args, o, e), c.status);
+        o.flush();
+        e.flush();
+        if (c.err && QLatin1String(c.err) == QLatin1String("*"))
+            EXPECT_TRUE(err.startsWith(QStringLiteral("rampscope-cli: ")) && err.count(QLatin1Char('\n')) == 1)
+                << err.toStdString();
+        else
+            EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err).replace(QStringLiteral("CONTACT"), QString::number(contact))
+                                 : usage);
+        if (c.status != 0) {
+            EXPECT_FALSE(QFile::exists(video));
+            EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("jump.truth.json"))));
+            continue;
+        }
+        const QString truthPath = dir.filePath(QStringLiteral("jump.truth.json"));
+        EXPECT_EQ(out, QStringLiteral("contact frame: %1\ntruth: %2\n").arg(contact).arg(truthPath));
+        const CourseLake lake(course, QSize(320, 180));
+        EXPECT_EQ(fileBytes(truthPath), TruthJson(TruthOf(course, lake.camera(), 30)));
+        auto decoder = FrameDecoder::open(video, FrameDecoder::singleFrame());
+        ASSERT_TRUE(decoder.has_value());
+        EXPECT_EQ((*decoder)->frameCount(), 150);
+        EXPECT_EQ((*decoder)->frameSize(), QSize(320, 180));
+    }
+}
+
+} // namespace

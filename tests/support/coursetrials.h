@@ -1,0 +1,47 @@
+#pragma once
+
+#include "capture/lake/coursetruth.h"
+#include "capture/lake/jumpcourse.h"
+#include "grid/gridrecord.h"
+#include "vision/buoyfinder.h"
+#include "vision/jumpfinder.h"
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+
+// Generated courses filmed into a folder, and what the finders made of them
+// against the truth: shared by the vision tests and the benchmark.
+struct CourseTrial {
+    JumpCourse course;
+    CourseTruth truth;
+    QString video;
+};
+
+// A recording already in the folder is taken as it is when `reuse` is set.
+std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
+                                                double seconds, bool reuse = false);
+
+// The grid an operator makes by placing the buoys at these pixels (upper
+// left, upper right, lower left, lower right, check) and typing the truth's
+// survey; nothing when the corners give no transform.
+std::expected<GridRecord, QString> GridFromPixels(const CourseTruth& truth, const BuoyPlaces& pixels);
+BuoyPlaces TruthBuoyPixels(const CourseTruth& truth);
+
+struct BuoyScore {
+    bool found = false;
+    // Every buoy found lies nearest to the truth of its own slot and within
+    // 8 pixels of it.
+    bool slotsRight = true;
+    double worstPixels = 0.0;
+};
+BuoyScore ScoreBuoys(const BuoyPlaces& found, const CourseTruth& truth);
+
+struct JumpScore {
+    std::int64_t frameError = 0;  // proposed minus true contact frame
+    double waterMetres = 0.0;     // proposed landing to the true one, on the water
+    double distanceMetres = 0.0;  // error of the jump distance from the jump point
+};
+JumpScore ScoreJump(const JumpProposal& proposal, const CourseTruth& truth);

@@ -1,0 +1,331 @@
+// The station's proposals on generated jump courses, against their truth:
+// the buoys on a frame, the camera behind a grid, the contact frame and the
+// landing point in a recording, and the headless tool's buoys and propose.
+// Seeds here are below 1000; the benchmark measures on others.
+#include "capture/lake/courselake.h"
+#include "capture/lake/coursetruth.h"
+#include "capture/lake/jumpcourse.h"
+#include "capture/lake/jumpmotion.h"
+#include "cli/clicommands.h"
+#include "support/coursetrials.h"
+#include "testvideos.h"
+#include "video/framedecoder.h"
+#include "vision/buoyfinder.h"
+#include "vision/coursegeometry.h"
+#include "vision/jumpfinder.h"
+#include "vision/recordingframes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A frame as a camera's JPEG leaves it.
+QImage compressed(const QImage& frame)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "JPEG", 85);
+    return QImage::fromData(bytes, "JPEG");
+}
+
+// Every buoy within a pixel of its truth on the contact frame, or (where
+// the boat or the skier stands in front of one there) on the last frame an
+// operator would take instead; with one buoy hidden, no other mark ever
+// takes its slot.
+TEST(BuoyFinder, EveryBuoyInItsSlotAndNoneTakenForAHiddenOne)
+{
+    const QSize size(1280, 720);
+    int withinAPixel = 0;
+    const int courses = 30;
+    for (int seed = 1; seed <= courses; ++seed) {
+        SCOPED_TRACE(seed);
+        const JumpCourse course = GenerateJumpCourse(static_cast<std::uint64_t>(seed));
+        const CourseLake lake(course, size);
+        const CourseTruth truth = TruthOf(course, lake.camera(), 30);
+        QImage frame;
+        lake.render(course.jump.contactSeconds, frame);
+        auto found = FindBuoys(compressed(frame));
+        if (!found) {
+            lake.render(6.0, frame);
+            found = FindBuoys(compressed(frame));
+        }
+        if (found) {
+            const BuoyScore score = ScoreBuoys(*found, truth);
+            EXPECT_TRUE(score.slotsRight);
+            withinAPixel += score.slotsRight && score.worstPixels <= 1.0;
+        }
+        // Water painted over one buoy: found no more, or the four others
+        // only where they are.
+        const int hidden = seed % 5;
+        QPainter painter(&frame);
+        const QPointF at = truth.buoyPixels[hidden];
+        painter.fillRect(QRectF(at.x() - 12, at.y() - 12, 24, 24), frame.pixelColor(int(at.x()), int(at.y()) + 14));
+        painter.end();
+        if (const auto without = FindBuoys(compressed(frame))) {
+            const BuoyScore score = ScoreBuoys(*without, truth);
+            EXPECT_TRUE(score.slotsRight) << "buoy " << hidden << " hidden";
+        }
+    }
+    EXPECT_GE(withinAPixel, 29) << "of " << courses;
+}
+
+struct FailingFrame {
+    const char* name;
+    int buoys;        // orange discs on the water
+    const char* text; // the finder's sentence
+};
+
+TEST(BuoyFinder, SaysWhyWhenNoCourseIsFound)
+{
+    const FailingFrame cases[] = {
+        {"no buoys", 0, "Only 0 buoys were found on the picture; five are needed."},
+        {"four buoys", 4, "Only 4 buoys were found on the picture; five are needed."},
+        {"five in a row", 5, "The buoys found do not lie as a course does: four corners around a check buoy."},
+    };
+    for (const FailingFrame& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage frame(640, 360, QImage::Format_RGB32);
+        frame.fill(QColor(40, 70, 90));
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 120, 10));
+        for (int k = 0; k < c.buoys; ++k)
+            painter.drawEllipse(QPointF(80 + 110 * k, 200), 4, 4);
+        painter.end();
+        const auto found = FindBuoys(frame);
+        ASSERT_FALSE(found.has_value());
+        EXPECT_EQ(found.error(), QString::fromLatin1(c.text));
+    }
+}
+
+// The camera taken from a grid set up on the buoys as the course's camera
+// sees them: a point in the air lands where that camera shows it.
+TEST(CourseGeometry, CameraBehindTheGridIsTheCoursesCamera)
+{
+    const QSize size(1280, 720);
+    for (std::uint64_t seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const JumpCourse course = GenerateJumpCourse(seed);
+        const PinholeCamera camera(course.site.camera, size);
+        const CourseTruth truth = TruthOf(course, camera, 30);
+        const auto grid = GridFromPixels(truth, TruthBuoyPixels(truth));
+        ASSERT_TRUE(grid.has_value());
+        const auto geometry = CourseGeometry::fromGrid(grid->coefficients, size);
+        ASSERT_TRUE(geometry.has_value());
+        EXPECT_NEAR(geometry->focalPixels(), camera.focalPixels(), 1e-6 * camera.focalPixels());
+        const auto stand = geometry->cameraPosition();
+        EXPECT_NEAR(stand[0], course.site.camera.x, 1e-4);
+        EXPECT_NEAR(stand[1], course.site.camera.y, 1e-4);
+        EXPECT_NEAR(stand[2], course.site.camera.height, 1e-4);
+        // The skier's tails a quarter second before contact.
+        const LakePoint air = JumpPoseAt(course.site, course.jump, course.jump.contactSeconds - 0.25).tails;
+        const auto expected = camera.project(air);
+        const auto shown = geometry->project(air.x, air.y, air.z);
+        ASSERT_TRUE(expected && shown);
+        EXPECT_NEAR(shown->x(), expected->x + 0.5, 1e-6);
+        EXPECT_NEAR(shown->y(), expected->y + 0.5, 1e-6);
+    }
+}
+
+// Frames read small for the quick look are the frames the station shows
+// under the same numbers, whatever the reading order, size or codec (MJPEG
+// decodes small, others are made small after decoding), with dropped-frame
+// slots and sideways phone pictures as the player shows them.
+TEST(RecordingFrames, SmallFramesAreTheFramesShown)
+{
+    const TestVideos::Kind kinds[] = {TestVideos::Kind::Mjpeg, TestVideos::Kind::MjpegDroppedFrames,
+                                      TestVideos::Kind::H264, TestVideos::Kind::Mp4Sideways};
+    const std::pair<std::int64_t, int> reads[] = {{0, 2}, {1, 2}, {2, 2}, {37, 0}, {38, 0}, {10, 2}, {11, 1}, {59, 1}};
+    for (const TestVideos::Kind kind : kinds) {
+        if (!TestVideos::Available(kind))
+            continue;
+        SCOPED_TRACE(static_cast<int>(kind));
+        const QString path = TestVideos::Path(kind);
+        auto frames = OpenRecordingFrames(path);
+        ASSERT_TRUE(frames.has_value());
+        auto shown = FrameDecoder::open(path);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ((*frames)->frameSize(), (*shown)->frameSize());
+        for (const auto& [n, shift] : reads) {
+            SCOPED_TRACE(n);
+            const auto small = (*frames)->frame(n, shift);
+            const auto full = (*shown)->frame(n);
+            ASSERT_TRUE(small.has_value() && full.has_value());
+            const int factor = 1 << shift;
+            EXPECT_EQ(small->size(), QSize((full->width() + factor - 1) / factor, (full->height() + factor - 1) / factor));
+            // The numbers' cells read at the full size.
+            const QImage enlarged = small->scaled(full->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            EXPECT_EQ(NumberedVideo::ReadNumber(enlarged), NumberedVideo::ReadNumber(*full));
+        }
+    }
+}
+
+// A grid without perspective (drawn on a map, or a camera straight above
+// the water) implies no camera on the shore: said, not guessed.
+TEST(CourseGeometry, GridWithoutPerspectiveHasNoCamera)
+{
+    // X = (4800 - x) / 450, Y = (9000 - y) / 75 for twips x, y.
+    const Coefficients straight{4800.0 / 450.0, -1.0 / 450.0, 0.0, 0.0, 0.0, 9000.0 / 75.0, 0.0, -1.0 / 75.0};
+    const auto geometry = CourseGeometry::fromGrid(straight, QSize(640, 480));
+    ASSERT_FALSE(geometry.has_value());
+    EXPECT_EQ(geometry.error(), QStringLiteral("the grid describes no camera looking down at the water"));
+}
+
+// Recordings made for the jump finder: each as long as its jump needs and
+// a second more on the water.
+std::vector<CourseTrial> recordedTrials(const QString& folder, QSize size, int first, int count)
+{
+    std::vector<CourseTrial> trials;
+    for (int seed = first; seed < first + count; ++seed) {
+        const JumpCourse course = GenerateJumpCourse(static_cast<std::uint64_t>(seed));
+        const double seconds = std::ceil((course.jump.contactSeconds + 1.2) * 10.0) / 10.0;
+        auto trial = RecordTrial(static_cast<std::uint64_t>(seed), folder, size, 30, seconds);
+        EXPECT_TRUE(trial.has_value()) << seed;
+        if (trial)
+            trials.push_back(*trial);
+    }
+    return trials;
+}
+
+// The contact frame within one of the truth on 95 % of courses and exact
+// on 80 %; the landing within 0.3 m of the true jump distance on 90 %
+// (through the grid, so the recorded distance is that close).
+TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
+{
+    QTemporaryDir dir;
+    const std::vector<CourseTrial> trials = recordedTrials(dir.path(), QSize(1280, 720), 1, 24);
+    int exact = 0, withinOne = 0, landed = 0;
+    for (const CourseTrial& trial : trials) {
+        SCOPED_TRACE(trial.course.seed);
+        auto frames = OpenRecordingFrames(trial.video);
+        ASSERT_TRUE(frames.has_value());
+        const auto grid = GridFromPixels(trial.truth, TruthBuoyPixels(trial.truth));
+        ASSERT_TRUE(grid.has_value());
+        const auto proposal = FindJump(**frames, *grid);
+        EXPECT_TRUE(proposal.has_value()) << (proposal ? "" : qPrintable(proposal.error()));
+        if (!proposal)
+            continue;
+        const JumpScore score = ScoreJump(*proposal, trial.truth);
+        exact += score.frameError == 0;
+        withinOne += std::abs(score.frameError) <= 1;
+        landed += score.distanceMetres <= 0.3;
+        EXPECT_EQ(proposal->contactFrame, static_cast<std::int64_t>(std::ceil(proposal->contactMoment - 1e-9)));
+    }
+    const double n = static_cast<double>(trials.size());
+    EXPECT_EQ(trials.size(), 24u);
+    EXPECT_GE(withinOne, std::ceil(0.95 * n));
+    EXPECT_GE(exact, std::ceil(0.80 * n));
+    EXPECT_GE(landed, std::ceil(0.90 * n));
+}
+
+struct CommandCase {
+    const char* name;
+    QStringList args; // VIDEO, FRAME, IPT and MISSING stand for files made here
+    int status;
+    int lines;        // on standard output
+    const char* err;  // the whole of standard error; PATH stands for the file named
+};
+
+TEST(VisionCommands, BuoysAndProposePrintTheirLinesOrRefuseInOne)
+{
+    QTemporaryDir dir;
+    const std::vector<CourseTrial> trials = recordedTrials(dir.path(), QSize(960, 540), 40, 1);
+    ASSERT_EQ(trials.size(), 1u);
+    const CourseTrial& trial = trials.front();
+    const QString frame = dir.filePath(QStringLiteral("frame.bmp"));
+    const QString ipt = dir.filePath(QStringLiteral("course.ipt"));
+    const QString missing = dir.filePath(QStringLiteral("missing.bmp"));
+    {
+        auto frames = OpenRecordingFrames(trial.video);
+        ASSERT_TRUE(frames.has_value());
+        auto last = (*frames)->frame((*frames)->frameCount() - 1, 0);
+        ASSERT_TRUE(last.has_value());
+        ASSERT_TRUE(last->save(frame));
+    }
+    // The grid as the set-up screen would save it, through solve.
+    {
+        const char* const screen[5][2] = {{"upper_left_x", "upper_left_y"}, {"upper_right_x", "upper_right_y"},
+                                           {"lower_left_x", "lower_left_y"}, {"lower_right_x", "lower_right_y"},
+                                           {"txtCheckXpix", "txtCheckYpix"}};
+        const char* const survey[5][2] = {{"ul_survey_x", "ul_survey_y"}, {"ur_survey_x", "ur_survey_y"},
+                                          {"ll_survey_x", "ll_survey_y"}, {"lr_survey_x", "lr_survey_y"},
+                                          {"txtCheckX", "txtCheckY"}};
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        QStringList lines{"jump_x=" + number(trial.truth.jumpSurvey.x), "jump_y=" + number(trial.truth.jumpSurvey.y),
+                          QStringLiteral("txtPicWidth=14400")};
+        for (int k = 0; k < 5; ++k)
+            lines << QString::fromLatin1(screen[k][0]) + '=' + number(15 * trial.truth.buoyPixels[k].x())
+                  << QString::fromLatin1(screen[k][1]) + '=' + number(15 * trial.truth.buoyPixels[k].y())
+                  << QString::fromLatin1(survey[k][0]) + '=' + number(trial.truth.buoySurvey[k].x)
+                  << QString::fromLatin1(survey[k][1]) + '=' + number(trial.truth.buoySurvey[k].y);
+        QFile fields(dir.filePath(QStringLiteral("fields.txt")));
+        ASSERT_TRUE(fields.open(QIODevice::WriteOnly));
+        fields.write(lines.join('\n').toLatin1());
+        fields.close();
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        ASSERT_EQ(RunCli({"solve", fields.fileName(), "--save", ipt}, o, e), 0);
+    }
+    const CommandCase cases[] = {
+        {"buoys", {"buoys", "FRAME"}, 0, 5, ""},
+        {"buoys of no picture", {"buoys", "MISSING"}, 2, 0, "rampscope-cli: cannot read a picture from PATH\n"},
+        {"buoys without a frame", {"buoys"}, 2, 0, "rampscope-cli: usage: rampscope-cli buoys FRAME.bmp\n"},
+        {"propose", {"propose", "VIDEO", "IPT"}, 0, 3, ""},
+        {"propose without a grid", {"propose", "VIDEO", "MISSING"}, 2, 0, "rampscope-cli: cannot read PATH\n"},
+        {"propose on no video", {"propose", "FRAME", "IPT"}, 2, 0, nullptr},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList args;
+        for (const QString& a : c.args)
+            args << (a == QLatin1String("VIDEO")     ? trial.video
+                     : a == QLatin1String("FRAME")   ? frame
+                     : a == QLatin1String("IPT")     ? ipt
+                     : a == QLatin1String("MISSING") ? missing
+                                                     : a);
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        EXPECT_EQ(RunCli(args, o, e), c.status);
+        o.flush();
+        e.flush();
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), c.lines) << out.toStdString();
+        if (c.err)
+            EXPECT_EQ(err, QString::fromLatin1(c.err).replace(QStringLiteral("PATH"), missing));
+        else
+            EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        if (c.status != 0)
+            continue;
+        if (c.lines == 5) {
+            // "upper left: x y" and so on, each within a pixel of the truth.
+            const char* const names[] = {"upper left", "upper right", "lower left", "lower right", "check buoy"};
+            for (int k = 0; k < 5; ++k) {
+                const QStringList parts = lines[k].mid(lines[k].indexOf(':') + 2).split(' ');
+                EXPECT_TRUE(lines[k].startsWith(QString::fromLatin1(names[k]) + ": ")) << lines[k].toStdString();
+                ASSERT_EQ(parts.size(), 2);
+                EXPECT_NEAR(parts[0].toDouble(), trial.truth.buoyPixels[k].x(), 1.0);
+                EXPECT_NEAR(parts[1].toDouble(), trial.truth.buoyPixels[k].y(), 1.0);
+            }
+        } else {
+            EXPECT_EQ(lines[0], QStringLiteral("contact frame: %1").arg(trial.truth.contactFrame));
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("landing pixel: ")));
+            const QStringList survey = lines[2].mid(QStringLiteral("landing survey: ").size()).split(' ');
+            ASSERT_EQ(survey.size(), 2);
+            EXPECT_NEAR(std::hypot(survey[0].toDouble() - trial.truth.jumpSurvey.x,
+                                   survey[1].toDouble() - trial.truth.jumpSurvey.y),
+                        trial.course.jumpMetres(), 0.3);
+        }
+    }
+}
+
+} // namespace

@@ -43,6 +43,10 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Rampscope 2005 Capture Screen"));
     m_timer.setInterval(1000);
+    // A take is as long as the operator chose: a coarse timer may end each
+    // second up to 5 % early, and a three-second take would lose the
+    // touch-down at 2.8 s.
+    m_timer.setTimerType(Qt::PreciseTimer);
     wire();
 
     // The recording length: the stored value (its entry selected when the

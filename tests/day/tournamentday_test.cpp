@@ -610,7 +610,8 @@ TEST_F(TournamentDay, AVideoDirectoryGoneBetweenJumps)
     ASSERT_NO_FATAL_FAILURE(recordJump(goToCapture(), QStringLiteral("Di Eck"), false));
     const QString secondTake = other + QStringLiteral("/Di Eckjump2.avi");
     EXPECT_EQ(app->frameSelection().player().fileName(), secondTake);
-    const int64_t shown = app->frameSelection().player().position();
+    const int64_t shown = 20;
+    stepTo(shown);
     Measure& again = measureDisplayedFrame();
     measureLanding(again);
     ASSERT_EQ(dialogs.shown().size(), 2u);
@@ -697,6 +698,7 @@ TEST_F(TournamentDay, AnotherFileOpenedBeforeAFreshTakeIsSettled)
     const QByteArray results = FileBytes(resultsPath());
     ASSERT_NO_FATAL_FAILURE(recordJump(goToCapture(), QStringLiteral("Ed Falk"), false));
     const QString first = videoDir + QStringLiteral("/Ed Falkjump1.avi");
+    stepTo(10);
     Measure& measure = measureDisplayedFrame();
     measureLanding(measure);
     click(measure, "btnNextJump");
@@ -711,7 +713,7 @@ TEST_F(TournamentDay, AnotherFileOpenedBeforeAFreshTakeIsSettled)
     click(frames, "Command6");
     EXPECT_EQ(frames.player().fileName(), first);
     EXPECT_EQ(dialogs.texts().mid(1), (QStringList{FreshRecordingWaitsMessage(second),
-                                                   QStringLiteral("File already measured - start frame is 0")}));
+                                                   QStringLiteral("File already measured - start frame is 10")}));
     dialogs.clear();
     dialogs.chooseFile(second);
     click(frames, "Command6");
@@ -719,9 +721,9 @@ TEST_F(TournamentDay, AnotherFileOpenedBeforeAFreshTakeIsSettled)
     measureLanding(measureDisplayedFrame());
     EXPECT_EQ(dialogs.texts().mid(1), QStringList{});
 
-    EXPECT_EQ(FileBytes(logPath()), log + contactLine(QStringLiteral("Ed Falk"), QStringLiteral("1"), 0, first)
+    EXPECT_EQ(FileBytes(logPath()), log + contactLine(QStringLiteral("Ed Falk"), QStringLiteral("1"), 10, first)
                                         + contactLine(QStringLiteral("Ed Falk"), QStringLiteral("2"), 20, second));
-    EXPECT_EQ(FileBytes(second + QStringLiteral(".info")), (second + QStringLiteral(", 20\r\n")).toLatin1());
+    EXPECT_EQ(FileBytes(second + QStringLiteral(".info")), Line(second + QStringLiteral(", 20")));
     const QStringList recorded = LinesAddedTo(results, FileBytes(resultsPath()));
     ASSERT_EQ(recorded.size(), 2) << recorded.join(QLatin1Char('\n')).toStdString();
     for (int jump : {1, 2})

@@ -413,15 +413,20 @@ void PreviewForm::countdownTick()
 {
     m_secondsLeft -= 1;
     m_ui.captime->setText(QString::number(m_secondsLeft));
-    const CaptureStatistics s = m_env.device.statistics();
-    m_ui.LblFrame->setText(QString::number(s.framesCaptured));
-    m_ui.LblFrmDrop->setText(QString::number(s.framesDropped));
+    showFrameCounts();
     if (m_secondsLeft > 0)
         return;
     m_timer.stop();
     m_secondsLeft = m_captureSeconds;
     m_ui.captime->setText(QString::number(m_captureSeconds));
     endByTime();
+}
+
+void PreviewForm::showFrameCounts()
+{
+    const CaptureStatistics s = m_env.device.statistics();
+    m_ui.LblFrame->setText(QString::number(s.framesCaptured));
+    m_ui.LblFrmDrop->setText(QString::number(s.framesDropped));
 }
 
 void PreviewForm::endByTime()
@@ -451,6 +456,9 @@ void PreviewForm::stopRecording()
     m_timer.stop();
     m_env.device.stopStream();
     m_env.panel.showStatistics();
+    // The last frames reach the file as it closes: the counts left on the
+    // screen are the file's, as the panel's are.
+    showFrameCounts();
     setRecordingButtons(false);
     m_ui.txtPass->setText(QString::number(int64_t(Val(m_ui.txtPass->text())) + 1));
 

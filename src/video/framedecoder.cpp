@@ -15,6 +15,28 @@ int64_t farness(int64_t p, int64_t f)
 
 } // namespace
 
+bool ReplayCanStartAt(int64_t frames, int64_t ready, int64_t kept, double seconds, double rate)
+{
+    if (ready >= frames)
+        return true;
+    // The worker's pace since it kept the first frame of the replay, with
+    // room for the screen's own share of the processor while it shows them;
+    // measured over a few frames and half a second at least.
+    constexpr double room = 0.5;
+    constexpr int64_t sampleFrames = 8;
+    constexpr double sampleSeconds = 0.5;
+    if (rate <= 0 || ready <= 0 || kept < sampleFrames || seconds < sampleSeconds)
+        return false;
+    const double pace = room * static_cast<double>(kept - 1) / seconds;
+    // Frame k of the replay (from 0) is due k / rate seconds after the
+    // start and, those before it kept, ready (k - ready + 1) / pace seconds
+    // from now. Both grow in step with k, so the first and the last frame
+    // still to come decide, and with one frame ready the last one decides
+    // for both.
+    const double lastDue = static_cast<double>(frames - 1) / rate;
+    return static_cast<double>(frames - ready) / pace <= lastDue;
+}
+
 FrameDecoder::Options FrameDecoder::singleFrame()
 {
     Options o;
@@ -202,25 +224,9 @@ bool FrameDecoder::replayCanStart(double rate) const
     const int64_t ready = replayReady();
     if (ready >= frames || (!m_workerBusy && !nextToFill()))
         return true;
-    if (rate <= 0 || ready == 0)
-        return false;
-    // The worker's pace since it kept the first frame of the replay, with
-    // room for the screen's own share of the processor while it shows them.
-    constexpr double room = 0.7;
-    constexpr int64_t sampleFrames = 8;
-    constexpr double sampleSeconds = 0.5;
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_replayFirstKept).count();
-    if (m_replayKept < sampleFrames || seconds < sampleSeconds)
-        return false;
-    const double pace = room * static_cast<double>(m_replayKept - 1) / seconds;
-    // Frame k of the replay (from 0) is due k / rate seconds after the
-    // start and, those before it kept, ready (k - ready + 1) / pace seconds
-    // from now; both grow in step with k, so the first and the last frame
-    // still to come decide.
-    const double nextDue = static_cast<double>(ready) / rate;
-    const double lastDue = static_cast<double>(frames - 1) / rate;
-    return 1.0 / pace <= nextDue && static_cast<double>(frames - ready) / pace <= lastDue;
+    return ReplayCanStartAt(frames, ready, m_replayKept, seconds, rate);
 }
 
 std::optional<std::expected<QImage, VideoError>> FrameDecoder::replayFrame(int64_t n)
@@ -368,12 +374,12 @@ std::optional<int64_t> FrameDecoder::nextToFill() const
         return std::nullopt;
     const auto missing = [this](int64_t f) { return !m_kept.contains(f) && !m_failed.contains(f); };
     if (m_replay) {
-        // The replay's frames first, in order; once they are all kept the
-        // rest goes on while the replay runs (showing a kept frame takes
-        // little of the processor).
+        // The replay's frames in order, and nothing else while it lasts: the
+        // screen is not to wait for the processor while it shows them.
         for (int64_t f = m_replay->first; f <= m_replay->last; ++f)
             if (missing(f))
                 return f;
+        return std::nullopt;
     }
     if (!m_options.decodeAhead) {
         // Frames further back, nearest first, as far as they are still

@@ -21,6 +21,12 @@
 #include <set>
 #include <thread>
 
+// Whether a replay of `frames` frames at `rate` frames a second can start
+// now and show each frame before the next is due, with `ready` of them kept
+// in a row from its first and the worker having kept `kept` of them in the
+// `seconds` since it kept the first.
+bool ReplayCanStartAt(int64_t frames, int64_t ready, int64_t kept, double seconds, double rate);
+
 // Frame-exact random access to the first video stream of a recording, for
 // the frame player and for frame extraction. Frame n is the nth picture a
 // sequential decode shows (0-based).

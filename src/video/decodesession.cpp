@@ -170,12 +170,6 @@ bool DecodeSession::openDecoder(bool pictureThreads)
         m_complaints.forget();
         m_complaints.attach(m_codec.get());
     }
-    // Side by side, what the decoder says it patched up on a picture depends
-    // on which thread got there first; a fault in the stream itself does
-    // not. So any such fault stops the side-by-side decode at once, and the
-    // one-at-a-time decode gives the verdict.
-    if (pictureThreads)
-        m_codec->err_recognition |= AV_EF_EXPLODE;
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
     m_codec->lowres = m_reduction;

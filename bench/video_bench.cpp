@@ -184,6 +184,16 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
+// Whether a picture scaled down for showing shows frame n: the pattern keeps
+// its share of the picture.
+bool showsFrame(const FrameDecoder& decoder, const QImage& image, const QRect& pattern, int64_t n)
+{
+    const QSize full = decoder.frameSize();
+    const QRect area(pattern.x() * image.width() / full.width(), pattern.y() * image.height() / full.height(),
+                     pattern.width() * image.width() / full.width(), pattern.height() * image.height() / full.height());
+    return NumberedVideo::ReadNumber(image, area) == painted(n);
+}
+
 struct StepTimes {
     std::vector<double> ms;
     bool exact = true;
@@ -200,14 +210,7 @@ StepTimes step(FrameDecoder& decoder, const std::vector<int64_t>& frames, const 
         clock.restart();
         const auto image = decoder.frame(n);
         result.ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-        // A picture scaled down for showing keeps the pattern's share of it.
-        const QSize full = decoder.frameSize();
-        const QRect area = image ? QRect(pattern.x() * image->width() / full.width(),
-                                         pattern.y() * image->height() / full.height(),
-                                         pattern.width() * image->width() / full.width(),
-                                         pattern.height() * image->height() / full.height())
-                                 : QRect();
-        result.exact = result.exact && image && NumberedVideo::ReadNumber(*image, area) == painted(n);
+        result.exact = result.exact && image && showsFrame(decoder, *image, pattern, n);
     }
     return result;
 }
@@ -228,29 +231,46 @@ QString summary(const std::vector<double>& ms)
         .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 1);
 }
 
-// The replay of a window at the file's rate as the player runs it: its
-// first frame is shown, the clock starts, and every 5 ms the frame the clock
-// says is due is shown. A frame is on time when it is on screen before the
-// next one is due.
+// The replay of a window at the file's rate as the player runs it: the
+// frames are asked for ahead, the first is shown once it is decoded, the
+// clock starts once the rest will come in time, and every 5 ms the frame
+// the clock says is due is shown if it is ready. A frame is on time when it
+// is on screen before the next one is due, counted from the clock's start;
+// the wait before it is given beside.
 QString replay(FrameDecoder& decoder, int64_t from, int64_t to, bool& exactSoFar, const QRect& pattern)
 {
     const double rate = av_q2d(decoder.frameRate());
     if (rate <= 0)
         return QStringLiteral("no rate");
-#if __has_include("video/compactpicture.h")
-    decoder.holdBackground(true);
-#endif
-    const StepTimes first = step(decoder, {from}, pattern, 0);
-    exactSoFar = exactSoFar && first.exact;
+    QElapsedTimer asked;
+    asked.start();
+    decoder.startReplay(from, to);
+    bool firstShown = false;
+    double firstMs = 0;
+    const auto show = [&](int64_t n) {
+        auto image = decoder.replayFrame(n);
+        if (!image)
+            return false;
+        exactSoFar = exactSoFar && image->has_value() && showsFrame(decoder, **image, pattern, n);
+        return true;
+    };
+    while (true) {
+        if (!firstShown && show(from)) {
+            firstShown = true;
+            firstMs = static_cast<double>(asked.nsecsElapsed()) / 1e6;
+        }
+        if (firstShown && decoder.replayCanStart(rate))
+            break;
+        QThread::msleep(5);
+    }
+    const double waitMs = static_cast<double>(asked.nsecsElapsed()) / 1e6;
     QElapsedTimer clock;
     clock.start();
     int64_t shown = from;
     int64_t onTime = 1;
     while (shown < to) {
         const auto due = std::min<int64_t>(to, from + static_cast<int64_t>(clock.nsecsElapsed() / 1e9 * rate));
-        if (due > shown) {
-            const StepTimes one = step(decoder, {due}, pattern, 0);
-            exactSoFar = exactSoFar && one.exact;
+        if (due > shown && show(due)) {
             const double slotEndMs = (static_cast<double>(due - from) + 1) * 1000.0 / rate;
             if (static_cast<double>(clock.nsecsElapsed()) / 1e6 <= slotEndMs)
                 ++onTime;
@@ -258,23 +278,19 @@ QString replay(FrameDecoder& decoder, int64_t from, int64_t to, bool& exactSoFar
         }
         QThread::msleep(5);
     }
-#if __has_include("video/compactpicture.h")
-    decoder.holdBackground(false);
-#endif
+    decoder.endReplay();
     const int64_t frames = to - from + 1;
-    return QStringLiteral("%1 of %2 frames on time (%3 %)")
+    return QStringLiteral("%1 of %2 frames on time (%3 %; first frame after %4 ms, running after %5 ms)")
         .arg(onTime)
         .arg(frames)
-        .arg(100.0 * static_cast<double>(onTime) / static_cast<double>(frames), 0, 'f', 1);
+        .arg(100.0 * static_cast<double>(onTime) / static_cast<double>(frames), 0, 'f', 1)
+        .arg(firstMs, 0, 'f', 0)
+        .arg(waitMs, 0, 'f', 0);
 }
 
 FrameDecoder::Options playerOptions()
 {
-#if __has_include("video/compactpicture.h")
     return FrameDecoder::player();
-#else
-    return FrameDecoder::Options();
-#endif
 }
 
 int stepsCommand(const QString& path, const QRect& pattern)

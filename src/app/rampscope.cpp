@@ -14,6 +14,7 @@
 #include "grid/gridcontext.h"
 #include "measure/exchangedirectory.h"
 #include "measure/measure.h"
+#include "measure/measurementlog.h"
 #include "setup_screen/calibrate.h"
 #include "setup_screen/grid_setup.h"
 #include "video/frmsetstart.h"
@@ -297,7 +298,15 @@ void Rampscope::viewLoggedVideo(const QString& path)
 void Rampscope::measureFrame(const QImage& frame, const FrameOrigin& source)
 {
     m_screenMode = ScreenMode::SelectFrame;
-    measure().openFrameToMeasure(frame, source);
+    Measure& screen = measure();
+    // The result line names the jump the frame came from, as the log does:
+    // a recording measured again later, or renamed by the skier-name fix, is
+    // not the jump the capture screen named at its last Start.
+    if (const auto jump = ParseRecordedVideoPath(source.videoPath)) {
+        screen.setSkierName(jump->skier);
+        screen.setJumpNumberText(jump->jump);
+    }
+    screen.openFrameToMeasure(frame, source);
 }
 
 void Rampscope::setUpGridOnFrame(const QImage& frame)
@@ -393,7 +402,13 @@ void Rampscope::wireConfigScreen()
 {
     Config* screen = m_configScreen.get();
     QObject::connect(screen, &Config::gridCountChosen, screen, [this](int count) {
-        mainForm().setGridCount(count);
+        MainForm& main = mainForm();
+        main.setGridCount(count);
+        // A row shown for the first time tells the grid's state at once: a
+        // blank place would read as nothing to worry about.
+        for (int n = 1; n <= count; ++n)
+            if (main.gridPictureName(n).isEmpty())
+                main.setMainGridPicture(n, m_calibration.isReady(n));
         // A grid added is not set up yet, and no distance may be taken until
         // it is; one taken away no longer counts.
         bool ready = true;

@@ -79,8 +79,10 @@ ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const QString
     }
     const QString line = ContactFrameLine(clock.now(), *name, contactFrame, videoPath);
     if (auto appended = AppendLines(MeasurementLogPath(config), {line}); !appended) {
-        dialogs.message(QStringLiteral("The contact frame was not entered in the measurement log %1 (%2). "
-                                       "Check the Save Video Directory in the configuration screen.")
+        // The log lives in the video directory, which the main screen changes.
+        dialogs.message(QStringLiteral("The contact frame was not entered in the measurement log %1 (%2). Choose "
+                                       "a video directory that exists with \"Change Video File Directory\" on the "
+                                       "main screen.")
                             .arg(appended.error().path, appended.error().reason),
                         {}, OperatorDialogs::Icon::Critical);
         return ContactFrameEntry::LogNotWritten;

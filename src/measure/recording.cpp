@@ -122,8 +122,11 @@ QString ResultLine(const MeasureState& s, bool barefootMode, const QDateTime& mo
 
 QString ResultsFileFailureMessage(const FileError& error)
 {
-    return QStringLiteral("The jump was not recorded: the results file %1 could not be written (%2). "
-                          "Check the Save Video Directory in the configuration screen.")
+    // The results file keeps the path the configuration screen gave it, also
+    // after the video directory changes: that box is where it is put right.
+    return QStringLiteral("The jump was not recorded: the results file %1 could not be written (%2). Name a "
+                          "results file in a folder that exists (\"Results file\" on the configuration screen), "
+                          "then measure the jump again.")
         .arg(error.path, error.reason);
 }
 

@@ -40,6 +40,16 @@ AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange)
 
 } // namespace
 
+CompactPicture CompactPicture::share() const
+{
+    CompactPicture copy;
+    copy.planes = planes ? ShareFrame(planes.get()) : nullptr;
+    copy.jpeg = jpeg;
+    copy.range = range;
+    copy.matrix = matrix;
+    return copy;
+}
+
 int64_t CompactPicture::bytes() const
 {
     if (planes)
@@ -81,12 +91,11 @@ std::optional<CompactPicture> PictureShrinker::shrink(const AVFrame& picture)
 
 std::optional<CompactPicture> PictureShrinker::kept(const CompactPicture& planes)
 {
+    if (!m_compress)
+        return planes.share();
     CompactPicture compact;
-    if (!m_compress) {
-        compact.planes = planes.planes ? ShareFrame(planes.planes.get()) : nullptr;
-        compact.jpeg = planes.jpeg;
-        return compact;
-    }
+    compact.range = planes.range;
+    compact.matrix = planes.matrix;
     if (!planes.planes || !encode(*planes.planes, compact.jpeg))
         return std::nullopt;
     return compact;
@@ -111,20 +120,24 @@ std::optional<CompactPicture> PictureShrinker::shrinkToPlanes(const AVFrame& pic
         m_scalerFormat = source;
         m_scalerSize = sourceSize;
     }
-    // Whatever the source's levels and colour matrix, the kept planes are
-    // full range in the JPEG matrix, which is how they are read back.
+    // Pictures in YUV keep their levels and matrix: a conversion here would
+    // cost more than the scaling, and the planes are converted for showing
+    // anyway. Pictures in RGB become full-range YUV in the JPEG matrix.
     const bool rgb = (descriptor->flags & AV_PIX_FMT_FLAG_RGB) != 0;
-    const int matrix = picture.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-    sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(rgb ? SWS_CS_DEFAULT : matrix),
-                             rgb || fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    const AVColorRange range = rgb || fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    const AVColorSpace matrix = rgb ? AVCOL_SPC_BT470BG : picture.colorspace;
+    if (rgb)
+        sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 
     FramePtr planes(av_frame_alloc());
     if (!planes)
         return std::nullopt;
-    planes->format = AV_PIX_FMT_YUVJ420P;
+    planes->format = AV_PIX_FMT_YUV420P;
     planes->width = size.width();
     planes->height = size.height();
-    planes->color_range = AVCOL_RANGE_JPEG;
+    planes->color_range = range;
+    planes->colorspace = matrix;
     if (av_frame_get_buffer(planes.get(), 0) < 0)
         return std::nullopt;
     if (sws_scale(m_scaler.get(), picture.data, picture.linesize, 0, picture.height, planes->data, planes->linesize)
@@ -133,20 +146,26 @@ std::optional<CompactPicture> PictureShrinker::shrinkToPlanes(const AVFrame& pic
 
     CompactPicture compact;
     compact.planes = std::move(planes);
+    compact.range = range;
+    compact.matrix = matrix;
     return compact;
 }
 
 bool PictureShrinker::encode(const AVFrame& planes, QByteArray& jpeg)
 {
-    if (!m_encoder || m_encoder->width != planes.width || m_encoder->height != planes.height) {
+    if (!m_encoder || m_encoder->width != planes.width || m_encoder->height != planes.height
+        || m_encoderRange != planes.color_range) {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
         m_encoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
         if (!m_encoder)
             return false;
         m_encoder->width = planes.width;
         m_encoder->height = planes.height;
-        m_encoder->pix_fmt = AV_PIX_FMT_YUVJ420P;
-        m_encoder->color_range = AVCOL_RANGE_JPEG;
+        // Video levels are kept as they are; the picture says which they
+        // are when it is read back.
+        m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        m_encoder->color_range = planes.color_range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        m_encoder->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
         m_encoder->time_base = AVRational{1, 30};
         m_encoder->flags |= AV_CODEC_FLAG_QSCALE;
         m_encoder->global_quality = jpegQuality * FF_QP2LAMBDA;
@@ -155,6 +174,7 @@ bool PictureShrinker::encode(const AVFrame& planes, QByteArray& jpeg)
             m_encoder.reset();
             return false;
         }
+        m_encoderRange = planes.color_range;
     }
     FramePtr frame(av_frame_alloc());
     if (!frame || av_frame_ref(frame.get(), &planes) < 0)
@@ -194,6 +214,11 @@ QImage PictureExpander::toBgr(const CompactPicture& picture)
     av_packet_unref(m_packet.get());
     if (!sent || avcodec_receive_frame(m_decoder.get(), m_frame.get()) < 0)
         return {};
+    // The JPEG format states full range; the picture knows its own.
+    if (m_frame->format == AV_PIX_FMT_YUVJ420P)
+        m_frame->format = AV_PIX_FMT_YUV420P;
+    m_frame->color_range = picture.range;
+    m_frame->colorspace = picture.matrix;
     QImage image = m_converter.toBgr(*m_frame);
     av_frame_unref(m_frame.get());
     return image;

@@ -12,14 +12,19 @@
 
 // A decoded picture kept for stepping and replaying: scaled down to fit the
 // display (a tournament laptop's screen, where the replays run full screen),
-// in 8-bit 4:2:0 at full range, and held either as its planes or, where a
-// whole recording's worth of planes would not fit in memory, as a JPEG
+// in 8-bit 4:2:0 at the levels and colour matrix of the recording (changing
+// them costs more than the scaling), and held either as its planes or, where
+// a whole recording's worth of planes would not fit in memory, as a JPEG
 // picture (a 4K phone picture of 12 MB keeps in about 0.2 MB). The picture
 // written out for measuring is always decoded afresh at full size.
 struct CompactPicture {
     FramePtr planes;  // 4:2:0 planes, or null when compressed
     QByteArray jpeg;  // the compressed picture, or empty
+    AVColorRange range = AVCOL_RANGE_JPEG;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
     int64_t bytes() const;
+    // Another reference to the same picture.
+    CompactPicture share() const;
 };
 
 // The size a picture of the given size is kept at: scaled down, aspect kept,
@@ -55,6 +60,7 @@ private:
     AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
     QSize m_scalerSize;
     CodecContextPtr m_encoder;
+    AVColorRange m_encoderRange = AVCOL_RANGE_UNSPECIFIED;
     PacketPtr m_packet;
 };
 

@@ -161,6 +161,15 @@ bool DecodeSession::openDecoder(bool pictureThreads)
     // several pictures in flight as well (m_runThreaded).
     m_codec->thread_count = 0; // as many as the machine has
     m_codec->thread_type = pictureThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    // Side by side, what the decoder marks on a patched-up picture depends on
+    // which thread got there first; its complaints about the stream do not.
+    // So any complaint stops the side-by-side decode, and the decode of one
+    // picture at a time gives the verdict.
+    if (pictureThreads) {
+        m_codec->err_recognition |= AV_EF_EXPLODE;
+        m_complaints.forget();
+        m_complaints.attach(m_codec.get());
+    }
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
     m_codec->lowres = m_reduction;
@@ -239,7 +248,7 @@ bool DecodeSession::canContinueTo(int64_t n, Pace pace) const
     if (n <= m_lastOutput && !held)
         return false;
     // Once a picture nothing refers to is skipped the run cannot show it.
-    if (pace == Pace::OnlyWhatFrameNeeds)
+    if (pace == Pace::OnlyWhatFrameNeeds || n < m_skipBefore)
         return false;
     if (m_index->startPacketFor(n) > m_nextPacket)
         return false; // a seek passes over packets that continuing would decode
@@ -265,48 +274,66 @@ bool DecodeSession::startRun(int64_t startPacket, bool pictureThreads)
     m_nextPacket = startPacket;
     m_runThreaded = pictureThreads;
     m_threadFault = false;
+    m_freshStart = false;
     m_expected.clear();
     m_cleanThrough = startPacket - 1;
     return true;
 }
 
-bool DecodeSession::nothingRefersTo(const AVPacket* packet) const
+DecodeSession::Units DecodeSession::unitsOf(const AVPacket* packet) const
 {
-    // The first picture unit of the packet says whether others refer to
-    // it: H.264 by its reference level, HEVC by its unit type.
-    const AVCodecID codec = m_format->streams[m_streamIndex]->codecpar->codec_id;
+    const bool h264 = m_format->streams[m_streamIndex]->codecpar->codec_id == AV_CODEC_ID_H264;
     const uint8_t* data = packet->data;
     const int size = packet->size;
-    const auto pictureUnit = [&](int at) -> std::optional<bool> {
+    Units units;
+    bool pictureSeen = false;
+    bool onlyThePicture = true;
+    const auto unit = [&](int at) {
         if (at >= size)
-            return std::nullopt;
-        if (codec == AV_CODEC_ID_H264) {
+            return;
+        if (h264) {
             const int type = data[at] & 0x1F;
-            if (type == 1 || type == 5)
-                return (data[at] & 0x60) == 0;
-            return std::nullopt;
+            if (type == 1 || type == 5) {
+                if (!pictureSeen) {
+                    units.nothingRefersTo = (data[at] & 0x60) == 0;
+                    units.freshStart = type == 5;
+                    pictureSeen = true;
+                }
+                onlyThePicture = onlyThePicture && (data[at] & 0x60) == 0;
+            } else if (type != 9 && type != 12) { // access unit delimiter, filler
+                onlyThePicture = false;
+            }
+            return;
         }
         const int type = (data[at] >> 1) & 0x3F;
-        if (type < 32)
-            return type <= 14 && type % 2 == 0;
-        return std::nullopt;
+        const bool otherLayer = at + 1 < size && ((data[at] & 1) != 0 || (data[at + 1] & 0xF8) != 0);
+        if (type < 32) {
+            const bool unreferenced = type <= 14 && type % 2 == 0;
+            if (!pictureSeen) {
+                units.nothingRefersTo = unreferenced;
+                units.freshStart = type >= 16 && type <= 21;
+                pictureSeen = true;
+            }
+            onlyThePicture = onlyThePicture && unreferenced && !otherLayer;
+        } else if (type != 35 && type != 38 && type != 39 && type != 40) { // delimiter, filler, messages
+            onlyThePicture = false;
+        }
     };
     if (m_nalLengthBytes > 0) {
         for (int at = 0; at + m_nalLengthBytes < size;) {
             int64_t length = 0;
             for (int i = 0; i < m_nalLengthBytes; ++i)
                 length = (length << 8) | data[at + i];
-            if (const auto answer = pictureUnit(at + m_nalLengthBytes))
-                return *answer;
+            unit(at + m_nalLengthBytes);
             at += m_nalLengthBytes + static_cast<int>(std::min<int64_t>(length, size));
         }
-        return false;
+    } else {
+        for (int at = 0; at + 3 < size; ++at)
+            if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1)
+                unit(at + 3);
     }
-    for (int at = 0; at + 3 < size; ++at)
-        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1)
-            if (const auto answer = pictureUnit(at + 3))
-                return *answer;
-    return false;
+    units.onlyThePicture = pictureSeen && onlyThePicture && units.nothingRefersTo;
+    return units;
 }
 
 AVPacket* DecodeSession::nextPacket()
@@ -333,9 +360,14 @@ std::expected<void, VideoError> DecodeSession::decodeThrough(int64_t n, const Si
     if (index.frameDamaged(n))
         return std::unexpected(damaged(n));
     if (!canContinueTo(n, pace)) {
-        if (!startRun(index.startPacketFor(n), m_pictureThreadsAllowed))
+        // A run for one picture, its start picture, gains nothing from
+        // pictures in flight, and setting them up delays that picture.
+        const int64_t start = index.startPacketFor(n);
+        const bool onePicture = pace == Pace::OnlyWhatFrameNeeds && index.decodeIndexOfFrame(n) == start;
+        if (!startRun(start, m_pictureThreadsAllowed && !onePicture))
             return std::unexpected(failure());
         m_skipped = pace == Pace::OnlyWhatFrameNeeds && index.orderKnown();
+        m_skipBefore = pace == Pace::FromFrame && index.orderKnown() ? n : -1;
     }
     auto result = runTo(n, sink, cancel);
     if (m_threadFault) {
@@ -361,9 +393,9 @@ std::expected<void, VideoError> DecodeSession::runTo(int64_t n, const Sink& sink
                               [n](const Held& h) { return n >= h.first && n <= h.last; });
     const int64_t targetPacket = index.decodeIndexOfFrame(n);
     // From a fresh start the decoder can be drained right after the frame's
-    // own packet; after a recovery point it only lets pictures out while
-    // packets keep coming.
-    const bool drainAfterTarget = skip && index.startsAfresh(m_runStart);
+    // own packet; after an H.264 recovery point it only lets pictures out
+    // while packets keep coming.
+    const bool naturalUnits = m_pictureThreadsAllowed;
 
     bool found = false;
     bool ok = true;
@@ -376,6 +408,7 @@ std::expected<void, VideoError> DecodeSession::runTo(int64_t n, const Sink& sink
         // n was damaged beyond decoding and will not come.
         if (m_drained || (m_lastOutput > n && !m_targetOut) || m_targetDamaged)
             break;
+        const bool drainAfterTarget = skip && (index.startsAfresh(m_runStart) || m_freshStart);
         const bool wanted
             = m_nextPacket < index.packetCount() && !(drainAfterTarget && m_nextPacket > targetPacket);
         AVPacket* packet = wanted ? nextPacket() : nullptr;
@@ -386,18 +419,33 @@ std::expected<void, VideoError> DecodeSession::runTo(int64_t n, const Sink& sink
             ok = receive(n, sink, found);
             break;
         }
-        if (skip) {
+        const Units units = naturalUnits ? unitsOf(packet) : Units{};
+        if (m_nextPacket == m_runStart)
+            m_freshStart = units.freshStart;
+        if (skip || m_skipBefore >= 0) {
             // Leading pictures of an open group are decoded as a sequential
             // decode meets them, or the decoder loses its footing.
             const bool leading = !index.decodableFrom(m_runStart, m_nextPacket);
-            m_codec->skip_frame = m_nextPacket == targetPacket || leading ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
+            const bool needed = m_nextPacket == targetPacket || leading
+                || (!skip && index.frameOfDecodeIndex(m_nextPacket) >= m_skipBefore);
+            m_codec->skip_frame = needed ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
         }
+        const bool left = m_codec->skip_frame == AVDISCARD_NONREF && units.nothingRefersTo;
         if (m_runThreaded) {
             const FrameIndex::Packet& p = index.packet(m_nextPacket);
             const bool shown = !p.hidden && index.frameOfDecodeIndex(m_nextPacket) >= 0
                 && index.decodableFrom(m_runStart, m_nextPacket);
-            const bool left = m_codec->skip_frame == AVDISCARD_NONREF && nothingRefersTo(packet);
             m_expected.push_back(shown && !left ? Expect::Picture : Expect::Nothing);
+        }
+        if (left && units.onlyThePicture) {
+            // The decoder would read past the picture and keep nothing of
+            // it; not handing it over at all keeps every decoding thread on
+            // a picture that is needed.
+            ++m_nextPacket;
+            av_packet_unref(packet);
+            if (m_runThreaded)
+                releaseHeld(n, sink, found);
+            continue;
         }
         // The packet's place in decode order travels with its picture, so a
         // reordered picture is recognised when it comes out.
@@ -485,7 +533,7 @@ bool DecodeSession::receive(int64_t target, const Sink& sink, bool& found)
         // A picture the decoder says it patched up is no picture to measure on.
         const bool corrupt = (m_picture->flags & AV_FRAME_FLAG_CORRUPT) != 0 || m_picture->decode_error_flags != 0;
         if (m_runThreaded) {
-            if (frame >= 0 && corrupt) {
+            if (m_complaints.heard() || (frame >= 0 && corrupt)) {
                 m_threadFault = true;
                 av_frame_unref(m_picture.get());
                 return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/decodercomplaints.h"
 #include "video/chunkcheck.h"
 #include "video/demuxedpictures.h"
 #include "video/ffmpeghandles.h"
@@ -27,6 +28,10 @@ public:
     enum class Pace {
         Everything,         // every picture, so that neighbours of n can be kept
         OnlyWhatFrameNeeds, // skips pictures nothing refers to (one-off extraction)
+        // Skips the pictures shown before frame n that nothing refers to,
+        // and decodes every picture from n on, so that the frames after it
+        // follow without a new start (a replay from n).
+        FromFrame,
     };
 
     // How the length of a stream indexed on opening is settled.
@@ -108,15 +113,25 @@ private:
     // Pictures decoded side by side: hands on the held pictures whose
     // every earlier packet has come out whole.
     void releaseHeld(int64_t target, const Sink& sink, bool& found);
-    // True when the decoder leaves the packet's picture out at
-    // AVDISCARD_NONREF (nothing refers to it).
-    bool nothingRefersTo(const AVPacket* packet) const;
+    // What the units of an H.264 or HEVC packet say: whether nothing refers
+    // to its picture (the decoder leaves it out at AVDISCARD_NONREF),
+    // whether the packet holds nothing else the decoder keeps (parameter
+    // sets, or in H.264 messages such as a recovery point), and whether
+    // decoding starts afresh at it (an IDR picture; in HEVC any random
+    // access picture).
+    struct Units {
+        bool nothingRefersTo = false;
+        bool onlyThePicture = false;
+        bool freshStart = false;
+    };
+    Units unitsOf(const AVPacket* packet) const;
     VideoError failure() const;
     VideoError damaged(int64_t n) const;
 
     QString m_path;
     FormatContextPtr m_format;
     const AVCodec* m_decoder = nullptr;
+    DecoderComplaints m_complaints; // outlives the decoder that reports to it
     CodecContextPtr m_codec;
     int m_streamIndex = -1;
     int m_quarterTurns = 0;
@@ -134,10 +149,12 @@ private:
     bool m_runActive = false;
     bool m_drained = false;
     bool m_skipped = false;
+    int64_t m_skipBefore = -1; // Pace::FromFrame: pictures shown before it may have been left out
     int64_t m_runStart = 0;
     int64_t m_nextPacket = 0;
     int64_t m_outputs = 0;
     int64_t m_lastOutput = -1;
+    bool m_freshStart = false;    // the run's first picture owes nothing to earlier ones
     bool m_targetDamaged = false; // the frame sought came out broken
     int m_reduction = 0;          // decoded at 1 / 2^m_reduction of the size
     bool m_outOfMemory = false;

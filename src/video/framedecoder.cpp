@@ -15,6 +15,28 @@ int64_t farness(int64_t p, int64_t f)
 
 } // namespace
 
+bool ReplayCanStartAt(int64_t frames, int64_t ready, int64_t kept, double seconds, double rate)
+{
+    if (ready >= frames)
+        return true;
+    // The worker's pace since it kept the first frame of the replay, with
+    // room for the screen's own share of the processor while it shows them;
+    // measured over a few frames and half a second at least.
+    constexpr double room = 0.5;
+    constexpr int64_t sampleFrames = 8;
+    constexpr double sampleSeconds = 0.5;
+    if (rate <= 0 || ready <= 0 || kept < sampleFrames || seconds < sampleSeconds)
+        return false;
+    const double pace = room * static_cast<double>(kept - 1) / seconds;
+    // Frame k of the replay (from 0) is due k / rate seconds after the
+    // start and, those before it kept, ready (k - ready + 1) / pace seconds
+    // from now. Both grow in step with k, so the first and the last frame
+    // still to come decide, and with one frame ready the last one decides
+    // for both.
+    const double lastDue = static_cast<double>(frames - 1) / rate;
+    return static_cast<double>(frames - ready) / pace <= lastDue;
+}
+
 FrameDecoder::Options FrameDecoder::singleFrame()
 {
     Options o;
@@ -120,12 +142,23 @@ void FrameDecoder::keep(int64_t n, CompactPicture picture)
             m_kept.emplace(n, std::move(picture));
         }
         m_keptBytes += bytes;
+        if (m_replay && m_replay->contains(n)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (m_replayKept++ == 0)
+                m_replayFirstKept = now;
+            m_replayLastKept = now;
+        }
         if (m_options.decodeAhead) {
-            // Over the budget the frames farthest from the operator go.
+            // Over the budget the frames farthest from the operator go; the
+            // frames of a replay stay while it lasts.
             while (m_keptBytes > m_options.keepBytes && m_kept.size() > 1) {
-                const auto first = m_kept.begin();
-                const auto last = std::prev(m_kept.end());
-                const auto far = farness(m_position, first->first) > farness(m_position, last->first) ? first : last;
+                auto far = m_kept.end();
+                for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                    if (!(m_replay && m_replay->contains(it->first))
+                        && (far == m_kept.end() || farness(m_position, it->first) > farness(m_position, far->first)))
+                        far = it;
+                if (far == m_kept.end())
+                    break;
                 m_keptBytes -= far->second.bytes();
                 m_kept.erase(far);
             }
@@ -147,15 +180,65 @@ void FrameDecoder::evictOutside(const Range& window)
     }
 }
 
-void FrameDecoder::holdBackground(bool held)
+void FrameDecoder::startReplay(int64_t first, int64_t last)
+{
+    if (!m_worker.joinable())
+        return; // nothing decodes ahead: frame() decodes each frame when asked
+    {
+        std::lock_guard lock(m_mutex);
+        const int64_t end = frameCount() - 1;
+        m_replay = Range{std::clamp<int64_t>(first, 0, end), std::clamp<int64_t>(last, 0, end)};
+        m_replayKept = 0;
+        // Whatever the worker decodes now waits until the replay's frames
+        // are kept.
+        m_cancelFill = true;
+    }
+    m_changed.notify_all();
+}
+
+void FrameDecoder::endReplay()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_replaying = held;
-        if (held)
-            m_cancelFill = true;
+        m_replay.reset();
     }
     m_changed.notify_all();
+}
+
+int64_t FrameDecoder::replayReady() const
+{
+    // The caller holds m_mutex. A frame the worker could not decode counts
+    // as ready: the replay stops on it with its message.
+    int64_t f = m_replay->first;
+    while (f <= m_replay->last && (m_kept.contains(f) || m_failed.contains(f)))
+        ++f;
+    return f - m_replay->first;
+}
+
+bool FrameDecoder::replayCanStart(double rate) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_replay)
+        return true;
+    const int64_t frames = m_replay->last - m_replay->first + 1;
+    const int64_t ready = replayReady();
+    if (ready >= frames || (!m_workerBusy && !nextToFill()))
+        return true;
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_replayFirstKept).count();
+    return ReplayCanStartAt(frames, ready, m_replayKept, seconds, rate);
+}
+
+std::optional<std::expected<QImage, VideoError>> FrameDecoder::replayFrame(int64_t n)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const bool coming = !m_kept.contains(n) && m_replay && m_replay->contains(n) && !m_failed.contains(n)
+            && (m_workerBusy || nextToFill());
+        if (coming)
+            return std::nullopt;
+    }
+    return frame(n);
 }
 
 bool FrameDecoder::isKept(int64_t n) const
@@ -169,7 +252,7 @@ void FrameDecoder::waitUntilIdle()
     std::unique_lock lock(m_mutex);
     if (!m_worker.joinable())
         return;
-    m_changed.wait(lock, [this] { return !m_workerBusy && (m_replaying || !nextToFill()); });
+    m_changed.wait(lock, [this] { return !m_workerBusy && !nextToFill(); });
 }
 
 std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
@@ -210,18 +293,15 @@ std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
             if (away(m_pendingFill))
                 m_pendingFill.reset();
         }
-        // The operator has moved away from what the worker decodes.
-        if (away(m_fillGroup))
+        // The operator has moved away from what the worker decodes (unless
+        // that is the replay running on screen).
+        if (away(m_fillGroup) && !(m_replay && m_replay->contains(m_fillGroup->last)))
             m_cancelFill = true;
         // A frame the worker is decoding right now is waited for rather than
         // decoded twice.
         m_changed.wait(lock, [&] { return m_kept.contains(n) || !(m_fillGroup && m_fillGroup->contains(n)); });
-        if (auto it = m_kept.find(n); it != m_kept.end()) {
-            compact.emplace();
-            compact->jpeg = it->second.jpeg;
-            if (it->second.planes)
-                compact->planes = ShareFrame(it->second.planes.get());
-        }
+        if (auto it = m_kept.find(n); it != m_kept.end())
+            compact = it->second.share();
         m_screenDecoding = !compact;
     }
     m_changed.notify_all();
@@ -242,7 +322,14 @@ std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
                 if (auto kept = m_shrinker->kept(*compact))
                     keep(frame, std::move(*kept));
         };
-        auto decoded = m_session->decodeThrough(n, sink, m_options.pace);
+        // The first picture on screen, when it is its key frame's own, is
+        // decoded on its own, one picture at a time: nothing is kept on the
+        // way to it, and waiting for the pictures after it would only delay
+        // it (the worker decodes them).
+        const FrameIndex& index = m_session->index();
+        const bool alone = m_previous < 0 && index.orderKnown() && index.decodeIndexOfFrame(n) == index.startPacketFor(n);
+        const DecodeSession::Pace pace = alone ? DecodeSession::Pace::OnlyWhatFrameNeeds : m_options.pace;
+        auto decoded = m_session->decodeThrough(n, sink, pace);
         {
             std::lock_guard lock(m_mutex);
             m_screenDecoding = false;
@@ -286,6 +373,14 @@ std::optional<int64_t> FrameDecoder::nextToFill() const
     if (m_position < 0)
         return std::nullopt;
     const auto missing = [this](int64_t f) { return !m_kept.contains(f) && !m_failed.contains(f); };
+    if (m_replay) {
+        // The replay's frames in order, and nothing else while it lasts: the
+        // screen is not to wait for the processor while it shows them.
+        for (int64_t f = m_replay->first; f <= m_replay->last; ++f)
+            if (missing(f))
+                return f;
+        return std::nullopt;
+    }
     if (!m_options.decodeAhead) {
         // Frames further back, nearest first, as far as they are still
         // kept once decoded.
@@ -328,19 +423,33 @@ std::optional<int64_t> FrameDecoder::nextToFill() const
 void FrameDecoder::workerLoop(std::stop_token stop)
 {
     // The worker keeps its place beside other programs: it waits whenever
-    // the screen decodes or replays, which is what it must not slow down.
+    // the screen decodes, which is what it must not slow down.
     std::unique_ptr<DecodeSession> session;
     PictureShrinker shrinker(m_options.displayLimit, m_compress);
     while (!stop.stop_requested()) {
         int64_t target = 0;
         Range fill;
+        DecodeSession::Pace pace = DecodeSession::Pace::Everything;
+        std::optional<int64_t> approach; // decoded from first, on the way to the target
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, stop, [this] { return !m_screenDecoding && !m_replaying && nextToFill(); });
+            m_changed.wait(lock, stop, [this] { return !m_screenDecoding && nextToFill(); });
             if (stop.stop_requested())
                 break;
             target = *nextToFill();
-            fill = m_options.decodeAhead ? Range{0, frameCount() - 1} : *m_pendingFill;
+            if (m_replay && m_replay->contains(target)) {
+                // Only the replay's frames are kept, and those a jump to
+                // its first frame keeps behind it, so that stepping back
+                // from there finds them too; the way there decodes only
+                // what they need.
+                fill = Range{std::max<int64_t>(0, m_replay->first - m_options.keepBehind), m_replay->last};
+                pace = DecodeSession::Pace::FromFrame;
+                for (int64_t f = fill.first; f < m_replay->first && !approach; ++f)
+                    if (!m_kept.contains(f) && !m_failed.contains(f))
+                        approach = f;
+            } else {
+                fill = m_options.decodeAhead ? Range{0, frameCount() - 1} : *m_pendingFill;
+            }
             // The frames of the target's group below it come out on the way.
             const FrameIndex& index = m_session->index();
             const int64_t start = index.startPacketFor(target);
@@ -363,13 +472,18 @@ void FrameDecoder::workerLoop(std::stop_token stop)
                 {
                     std::lock_guard lock(m_mutex);
                     if (m_kept.contains(frame) || !fill.contains(frame)
-                        || (!m_options.decodeAhead && !windowAround(m_position).contains(frame)))
+                        || (!m_options.decodeAhead && !m_replay && !windowAround(m_position).contains(frame)))
                         return;
                 }
                 if (auto shrunk = shrinker.shrink(picture))
                     keep(frame, std::move(*shrunk));
             };
-            decoded = session->decodeThrough(target, sink, DecodeSession::Pace::Everything, &m_cancelFill).has_value();
+            if (approach) {
+                decoded = session->decodeThrough(*approach, sink, pace, &m_cancelFill).has_value();
+                pace = DecodeSession::Pace::Everything;
+            }
+            if (!approach || (decoded && !m_cancelFill))
+                decoded = session->decodeThrough(target, sink, pace, &m_cancelFill).has_value();
         }
         {
             std::lock_guard lock(m_mutex);
@@ -381,6 +495,10 @@ void FrameDecoder::workerLoop(std::stop_token stop)
             if (!decoded && !m_cancelFill) {
                 m_failed.insert(target);
                 m_pendingFill.reset();
+            } else if (!m_cancelFill && !m_kept.contains(target)) {
+                // Decoded but not kept (it could not be scaled, or the store
+                // had no room for it): the screen decodes it when asked.
+                m_failed.insert(target);
             }
         }
         m_changed.notify_all();

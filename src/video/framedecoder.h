@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
@@ -19,6 +20,12 @@
 #include <optional>
 #include <set>
 #include <thread>
+
+// Whether a replay of `frames` frames at `rate` frames a second can start
+// now and show each frame before the next is due, with `ready` of them kept
+// in a row from its first and the worker having kept `kept` of them in the
+// `seconds` since it kept the first.
+bool ReplayCanStartAt(int64_t frames, int64_t ready, int64_t kept, double seconds, double rate);
 
 // Frame-exact random access to the first video stream of a recording, for
 // the frame player and for frame extraction. Frame n is the nth picture a
@@ -81,10 +88,21 @@ public:
     // "There was an error working with the file:" when memory runs out.
     std::expected<QImage, VideoError> frame(int64_t n);
 
-    // While the screen replays at the file's rate the worker stays out of
-    // its way: the frames of a replay are decoded in order by frame() with
-    // both cores, and the worker goes on once the replay stops.
-    void holdBackground(bool held);
+    // A replay of frames first to last at the file's rate: the worker
+    // decodes them before anything else, in order, reaching the first by
+    // the pictures it needs only, and otherwise rests while the replay
+    // runs. endReplay() lets it go on with the rest of the recording.
+    void startReplay(int64_t first, int64_t last);
+    void endReplay();
+    // True when the replay can start now at `rate` frames a second and show
+    // every frame on time: all are kept, or those still to come will be, at
+    // the pace the worker keeps them, before they are due. Also true when
+    // the worker has nothing left to decode for it.
+    bool replayCanStart(double rate) const;
+    // Frame n of the replay when it is kept, or when nothing is going to
+    // keep it (as frame(n)); nothing while the worker is still to decode it,
+    // so that the screen never waits for a frame of a replay.
+    std::optional<std::expected<QImage, VideoError>> replayFrame(int64_t n);
 
     // True when frame n is decoded and kept.
     bool isKept(int64_t n) const;
@@ -104,6 +122,8 @@ private:
     // The frames the worker is to fill, given the position (m_mutex held).
     std::optional<int64_t> nextToFill() const;
     void keep(int64_t n, CompactPicture picture);
+    // Frames kept in a row from the replay's first (m_mutex held).
+    int64_t replayReady() const;
     void evictOutside(const Range& window);
     void scheduleFillBelow(int64_t n);
     void workerLoop(std::stop_token stop);
@@ -126,7 +146,13 @@ private:
     std::set<int64_t> m_failed;          // frames the worker could not decode
     bool m_workerBusy = false;
     bool m_screenDecoding = false;       // the worker waits for the screen's own decode
-    bool m_replaying = false;                 // holdBackground
+    // The replay's frames and how fast the worker keeps them: when it kept
+    // the first frame of the replay it decoded, how many since, and when the
+    // latest.
+    std::optional<Range> m_replay;
+    int64_t m_replayKept = 0;
+    std::chrono::steady_clock::time_point m_replayFirstKept;
+    std::chrono::steady_clock::time_point m_replayLastKept;
     std::optional<Range> m_fillGroup;    // the frames the worker is decoding now
     std::atomic<bool> m_cancelFill{false};
     std::jthread m_worker; // last: started once everything above exists, joined first

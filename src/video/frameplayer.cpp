@@ -167,22 +167,20 @@ void FramePlayer::play()
     const bool selected = m_selectionEnd > m_selectionStart;
     m_playFrom = selected ? clampToStream(m_selectionStart) : 0;
     m_playTo = selected ? clampToStream(m_selectionEnd) : frameCount() - 1;
-    m_decoder->holdBackground(true);
-    if (!showFrame(m_playFrom)) {
-        stop();
-        return;
-    }
-    m_playClock.start();
+    m_decoder->startReplay(m_playFrom, m_playTo);
+    m_playWaiting = true;
     m_playTimer->start();
-    // A selection of one frame is over as soon as it is on screen.
+    // A replay whose frames are ready starts at once; a selection of one
+    // frame is over as soon as it is on screen.
     advancePlayback();
 }
 
 void FramePlayer::stop()
 {
     m_playTimer->stop();
+    m_playWaiting = false;
     if (m_decoder)
-        m_decoder->holdBackground(false);
+        m_decoder->endReplay();
 }
 
 bool FramePlayer::isPlaying() const
@@ -341,7 +339,13 @@ bool FramePlayer::showFrame(int64_t frame)
         Q_EMIT decodeFailed(picture.error());
         return false;
     }
-    m_picture = std::move(*picture);
+    showPicture(frame, std::move(*picture));
+    return true;
+}
+
+void FramePlayer::showPicture(int64_t frame, QImage picture)
+{
+    m_picture = std::move(picture);
     m_position = frame;
     {
         const QSignalBlocker blocker(m_slider);
@@ -349,7 +353,6 @@ bool FramePlayer::showFrame(int64_t frame)
     }
     update();
     Q_EMIT positionChanged(frame);
-    return true;
 }
 
 void FramePlayer::advancePlayback()
@@ -359,6 +362,31 @@ void FramePlayer::advancePlayback()
         return;
     }
     const AVRational rate = m_decoder->frameRate();
+    // Shows the frame of the replay when it is ready; false when it is not
+    // yet, or cannot be decoded (playing stops).
+    const auto showReady = [this](int64_t frame) {
+        if (frame == m_position && !m_picture.isNull())
+            return true;
+        auto picture = m_decoder->replayFrame(frame);
+        if (!picture)
+            return false;
+        if (!*picture) {
+            stop();
+            Q_EMIT decodeFailed(picture->error());
+            return false;
+        }
+        showPicture(frame, std::move(**picture));
+        return true;
+    };
+    if (m_playWaiting) {
+        // The first frame is shown as soon as it is decoded; the clock
+        // starts once the rest will be in time.
+        if (!showReady(m_playFrom) || !m_decoder->replayCanStart(av_q2d(rate)))
+            return;
+        m_playWaiting = false;
+        m_playClock.start();
+        Q_EMIT playStarted();
+    }
     int64_t due = m_playTo;
     if (rate.num > 0 && rate.den > 0) {
         // Frames due since the start: elapsed seconds times the rate,
@@ -369,10 +397,8 @@ void FramePlayer::advancePlayback()
         due = std::min(m_playTo, m_playFrom + framesDue);
     }
     // The clock decides, also after the operator moved the position.
-    if (due != m_position && !showFrame(due)) {
-        stop();
+    if (!showReady(due))
         return;
-    }
     if (m_position == m_playTo) {
         stop();
         Q_EMIT playEnded();

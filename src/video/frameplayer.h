@@ -25,9 +25,12 @@ class QTimer;
 // accepts is the frame that is extracted.
 //
 // Playing runs the selection from its start to its end at the file's frame
-// rate against the wall clock: when decoding cannot keep up, frames are
-// skipped on screen rather than the replay running late. Playing stops on
-// the selection's end frame.
+// rate against the wall clock. Its frames are decoded ahead: the replay
+// starts (its first frame shown, its clock running) once they are, or once
+// those still to come will be before they are due, so that a replay asked
+// for right after opening starts a moment later and then runs at the file's
+// rate. A frame not ready when due is skipped on screen rather than the
+// replay running late. Playing stops on the selection's end frame.
 //
 // In full screen the picture fills the screen; Escape returns to normal size
 // and a mouse click plays the selection again.
@@ -92,6 +95,9 @@ Q_SIGNALS:
     void keyUp(int keyCode);
     // The frame on screen changed (a step, the slider, or playing).
     void positionChanged(int64_t frame);
+    // The replay's first frame is on screen and its clock runs: a replay
+    // waits for its frames to be decoded ahead where they are not yet.
+    void playStarted();
     // Playing stopped on the selection's end frame.
     void playEnded();
     // A frame could not be decoded; the previous picture stays (playing
@@ -110,6 +116,7 @@ private:
     void closeFile();
     // Shows the frame; false (and decodeFailed) when it cannot be decoded.
     bool showFrame(int64_t frame);
+    void showPicture(int64_t frame, QImage picture);
     void advancePlayback();
     QRect pictureArea() const;
     int64_t clampToStream(int64_t frame) const;
@@ -128,6 +135,7 @@ private:
     QElapsedTimer m_playClock;
     int64_t m_playFrom = 0;
     int64_t m_playTo = 0;
+    bool m_playWaiting = false; // the replay waits for its frames; its clock has not started
 
     // Where the player was before full screen, to put it back exactly.
     QRect m_normalGeometry;

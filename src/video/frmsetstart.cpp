@@ -112,6 +112,12 @@ void frmSetStart::connectControls()
     connect(ui.Text7, &QLineEdit::editingFinished, this, [this] { holdSecondsBox(false); });
     connect(ui.Text9, &QLineEdit::returnPressed, this, &frmSetStart::goToTypedFrame);
     connect(ui.Timer1, &QTimer::timeout, this, &frmSetStart::runReplayTick);
+    // A replay that waited for its frames to be decoded runs its full
+    // length from the moment it starts: the loop's wait counts from there.
+    connect(ui.MediaPlayer1, &FramePlayer::playStarted, this, [this] {
+        if (m_ui->Timer1->isActive())
+            m_ui->Timer1->start();
+    });
     connect(ui.Timer2, &QTimer::timeout, this, &frmSetStart::pollArrowKeys);
     connect(ui.MediaPlayer1, &FramePlayer::keyDown, this, [this](int keyCode) {
         m_ui->Text2->setText(QString::number(keyCode));

@@ -43,6 +43,10 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Rampscope 2005 Capture Screen"));
     m_timer.setInterval(1000);
+    // A take is as long as the operator chose: a coarse timer may end each
+    // second up to 5 % early, and a three-second take would lose the
+    // touch-down at 2.8 s.
+    m_timer.setTimerType(Qt::PreciseTimer);
     wire();
 
     // The recording length: the stored value (its entry selected when the
@@ -409,15 +413,20 @@ void PreviewForm::countdownTick()
 {
     m_secondsLeft -= 1;
     m_ui.captime->setText(QString::number(m_secondsLeft));
-    const CaptureStatistics s = m_env.device.statistics();
-    m_ui.LblFrame->setText(QString::number(s.framesCaptured));
-    m_ui.LblFrmDrop->setText(QString::number(s.framesDropped));
+    showFrameCounts();
     if (m_secondsLeft > 0)
         return;
     m_timer.stop();
     m_secondsLeft = m_captureSeconds;
     m_ui.captime->setText(QString::number(m_captureSeconds));
     endByTime();
+}
+
+void PreviewForm::showFrameCounts()
+{
+    const CaptureStatistics s = m_env.device.statistics();
+    m_ui.LblFrame->setText(QString::number(s.framesCaptured));
+    m_ui.LblFrmDrop->setText(QString::number(s.framesDropped));
 }
 
 void PreviewForm::endByTime()
@@ -447,6 +456,9 @@ void PreviewForm::stopRecording()
     m_timer.stop();
     m_env.device.stopStream();
     m_env.panel.showStatistics();
+    // The last frames reach the file as it closes: the counts left on the
+    // screen are the file's, as the panel's are.
+    showFrameCounts();
     setRecordingButtons(false);
     m_ui.txtPass->setText(QString::number(int64_t(Val(m_ui.txtPass->text())) + 1));
 

@@ -104,6 +104,7 @@ private:
     void startRecording();
     void contact();
     void endByTime();
+    void showFrameCounts();
     void stopRecording();
     void setRecordingButtons(bool recording);
     int64_t framesSoFar() const;

@@ -112,6 +112,10 @@ TEST_F(MeasurementLog, MissingLogDirectoryIsReported)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith("The contact frame was not entered in the measurement log "))
         << dialogs.shown()[0].text.toStdString();
+    // Where the operator puts it right: the log follows the video directory.
+    EXPECT_TRUE(dialogs.shown()[0].text.endsWith(
+        "Choose a video directory that exists with \"Change Video File Directory\" on the main screen."))
+        << dialogs.shown()[0].text.toStdString();
 }
 
 TEST_F(MeasurementLog, PictureLines)

@@ -7,15 +7,17 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <vector>
 
-// Runs a program (ffmpeg, ffprobe, rampscope-cli) to its end and keeps what
-// it wrote. Plain fork and exec rather than QProcess: Qt starts children
+// Runs a program (ffmpeg, ffprobe, rampscope-cli, a test's own child) to
+// its end and keeps what it wrote. Plain fork and exec rather than QProcess: Qt starts children
 // with vfork, whose child shares the test's memory and leaves
 // ThreadSanitizer's record of the test's thread in disorder, after which it
 // reports races that are none.
@@ -26,7 +28,16 @@ struct ProgramRun {
     QByteArray err;
 };
 
-inline ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
+// What the child starts with besides its arguments.
+struct ChildSetup {
+    // Writes that would make a file larger fail as on a full disk.
+    std::optional<rlim_t> fileSizeLimitBytes;
+    // NAME=value entries added to the environment the child inherits.
+    QStringList environment;
+};
+
+inline ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs,
+                             const ChildSetup& setup = {})
 {
     ProgramRun run;
     std::vector<QByteArray> encoded{QFile::encodeName(program)};
@@ -36,6 +47,16 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& argument
     for (QByteArray& a : encoded)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Made before the fork: the child only calls what is safe after one.
+    std::vector<QByteArray> added;
+    for (const QString& entry : setup.environment)
+        added.push_back(QFile::encodeName(entry));
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry; ++entry)
+        envp.push_back(*entry);
+    for (QByteArray& entry : added)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     int out[2];
     int err[2];
@@ -52,7 +73,12 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& argument
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
-        execvp(argv[0], argv.data());
+        if (setup.fileSizeLimitBytes) {
+            signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the child
+            const rlimit limit{*setup.fileSizeLimitBytes, *setup.fileSizeLimitBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);

@@ -29,6 +29,7 @@ public:
     bool recordingNow = false;
     int64_t framesCapturedNow = 180;
     int64_t framesDroppedNow = 2;
+    int64_t framesWrittenAtStop = 0; // queued frames that reach the file as it closes
     int preroll = 0;
     bool listenOffered = true;
     int64_t prerollFramesNow = 0;
@@ -94,7 +95,11 @@ public:
     {
         return answer([&] { streamFile = file, recordingNow = true; });
     }
-    void stopStream() override { recordingNow = false; }
+    void stopStream() override
+    {
+        framesCapturedNow += framesWrittenAtStop;
+        recordingNow = false;
+    }
     bool isRecording() const override { return recordingNow; }
     CaptureStatistics statistics() const override { return {framesCapturedNow, framesDroppedNow, 0, 6000}; }
     void setPrerollSeconds(int seconds) override { preroll = seconds; }

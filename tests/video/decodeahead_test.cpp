@@ -3,8 +3,13 @@
 
 #include "video/compactpicture.h"
 #include "video/framedecoder.h"
+#include "video/pictureconverter.h"
+
+#include <QColor>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,5 +78,79 @@ TEST_P(DecodeAhead, TheWholeRecordingIsReadyAroundThePositionAndExact)
 
 INSTANTIATE_TEST_SUITE_P(Recordings, DecodeAhead, ::testing::ValuesIn(aheadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayStart, WaitsUntilTheFramesStillToComeWillBeReadyBeforeTheyAreDue)
+{
+    const struct {
+        int64_t frames, ready, kept;
+        double seconds, rate;
+        bool start;
+    } cases[] = {
+        {150, 150, 0, 0.0, 30, true},   // all kept
+        {150, 149, 7, 1.0, 30, false},  // too few frames to know the pace
+        {150, 149, 30, 0.4, 30, false}, // too short a time
+        {150, 0, 30, 0.5, 30, false},   // the first frame not yet kept
+        // 20 frames a second for a replay at 30: 10 with room for the
+        // screen; the last frame is due 149/30 s after the start, and ready
+        // (150 - ready)/10 s from now.
+        {150, 100, 21, 1.0, 30, false},
+        {150, 101, 21, 1.0, 30, true},
+        // 60 a second with room: one frame ready is enough at 50 frames a
+        // second, not at 120.
+        {150, 1, 61, 0.5, 50, true},
+        {150, 1, 61, 0.5, 120, false},
+        {150, 149, 30, 1.0, 0, false}, // no rate: all of them
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplayCanStartAt(c.frames, c.ready, c.kept, c.seconds, c.rate), c.start)
+            << c.frames << " " << c.ready << " " << c.kept << " " << c.seconds << " " << c.rate;
+}
+
+// A kept picture, as planes and as JPEG, shows the colours of the picture at
+// full size, whatever levels and matrix the recording has.
+TEST(CompactPictures, KeepTheLevelsAndMatrixOfTheRecording)
+{
+    const struct {
+        AVColorRange range;
+        AVColorSpace matrix;
+    } cases[] = {
+        {AVCOL_RANGE_MPEG, AVCOL_SPC_BT709},
+        {AVCOL_RANGE_MPEG, AVCOL_SPC_BT470BG},
+        {AVCOL_RANGE_JPEG, AVCOL_SPC_BT470BG},
+    };
+    for (const auto& c : cases) {
+        FramePtr picture(av_frame_alloc());
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = 64;
+        picture->height = 48;
+        picture->color_range = c.range;
+        picture->colorspace = c.matrix;
+        ASSERT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+        // A dark bluish red, where levels or matrix taken wrongly move
+        // each colour by 6 or more.
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane ? 24 : 48;
+            for (int y = 0; y < rows; ++y)
+                std::fill_n(picture->data[plane] + y * picture->linesize[plane], plane ? 32 : 64,
+                            plane == 0 ? 60 : plane == 1 ? 150 : 170);
+        }
+        PictureConverter converter;
+        const QImage full = converter.toBgr(*picture);
+        for (const bool compress : {false, true}) {
+            PictureShrinker shrinker(QSize(32, 24), compress);
+            const auto kept = shrinker.shrink(*picture);
+            ASSERT_TRUE(kept.has_value());
+            PictureExpander expander;
+            const QImage shown = expander.toBgr(*kept);
+            ASSERT_EQ(shown.size(), QSize(32, 24));
+            const QColor expected = full.pixelColor(32, 24);
+            const QColor got = shown.pixelColor(16, 12);
+            const auto where = [&] { return ::testing::Message() << c.range << " " << c.matrix << " " << compress; };
+            EXPECT_NEAR(got.red(), expected.red(), 2) << where();
+            EXPECT_NEAR(got.green(), expected.green(), 2) << where();
+            EXPECT_NEAR(got.blue(), expected.blue(), 2) << where();
+        }
+    }
+}
 
 } // namespace

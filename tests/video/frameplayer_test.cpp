@@ -87,6 +87,31 @@ TEST_P(PlayerShowsExactFrames, ForwardsBackwardsAndAtRandom)
         expectShown(anyFrame(random));
 }
 
+TEST_P(PlayerShowsExactFrames, AReplayRightAfterOpeningStartsOnItsFirstFrameAndShowsEachExactly)
+{
+    player.setSelectionStart(35);
+    player.setSelectionEnd(50);
+    QSignalSpy started(&player, &FramePlayer::playStarted);
+    QSignalSpy ended(&player, &FramePlayer::playEnded);
+    int64_t onScreenAtStart = -1;
+    QObject::connect(&player, &FramePlayer::playStarted, &player, [&] { onScreenAtStart = shownNumber(player); });
+    std::vector<std::pair<int64_t, int>> shown;
+    QObject::connect(&player, &FramePlayer::positionChanged, &player,
+                     [&](int64_t frame) { shown.emplace_back(frame, shownNumber(player)); });
+    player.play();
+    ASSERT_TRUE(ended.count() == 1 || ended.wait(playTimeoutMs));
+
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(onScreenAtStart, 35);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().first, 35);
+    EXPECT_EQ(shown.back().first, 50);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].second, shown[i].first);
+        EXPECT_TRUE(i == 0 || shown[i].first > shown[i - 1].first);
+    }
+}
+
 const CodecCase codecCases[] = {
     {"Mjpeg", Kind::Mjpeg},
     {"Raw", Kind::Raw},

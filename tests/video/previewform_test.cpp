@@ -189,11 +189,13 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
         s.ui().cmdStartCapture->click();
         s.device.prerollFramesNow = c.prerollFrames;
+        s.device.framesCapturedNow = 179;
+        s.device.framesWrittenAtStop = 1;
         if (c.contactFrames >= 0) {
             s.device.framesCapturedNow = c.contactFrames - 2; // and 2 dropped
             s.ui().cmdStartTimer->click();
             EXPECT_EQ(s.ui().lblStartFrame->text(), QString::number(c.contactFrames));
-            s.device.framesCapturedNow = 180;
+            s.device.framesCapturedNow = 179;
         } else {
             EXPECT_EQ(s.ui().lblStartFrame->text(), QStringLiteral(" "));
         }
@@ -210,6 +212,7 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         EXPECT_EQ(s.handover->passNumber, QStringLiteral("2"));
         EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
         EXPECT_EQ(s.panel.ui().LblFrames->text(), QStringLiteral("180"));
+        EXPECT_EQ(s.ui().LblFrame->text(), QStringLiteral("180")) << c.name;
         EXPECT_TRUE(s.ui().cmdStartCapture->isEnabled());
     }
 }

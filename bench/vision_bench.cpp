@@ -50,6 +50,9 @@ struct Row {
     bool jumpFound = false;
     std::int64_t frameError = 0;
     double waterMetres = 0.0;
+    double alongMetres = 0.0;
+    double acrossMetres = 0.0;
+    double nearerMetres = 0.0; // of the landing error, towards the camera
     double distanceMetres = 0.0;
     double chainDistanceMetres = -1.0; // through the grid of the buoys found
     QString jumpFailure;
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
 
     std::printf("%d courses from seed %llu, %d x %d at %d fps, %.1f s\n", courses,
                 static_cast<unsigned long long>(firstSeed), size.width(), size.height(), rate, seconds);
-    std::printf("seed     buoys px  slots  contact  water m  dist m  chain m  cpu s  course\n");
+    std::printf("seed     buoys px  slots  contact  water m  along   across  nearer  dist m  chain m  cpu s  course\n");
     std::vector<Row> rows;
     for (int k = 0; k < courses; ++k) {
         Row row;
@@ -168,6 +171,11 @@ int main(int argc, char** argv)
             row.jumpFound = true;
             row.frameError = score.frameError;
             row.waterMetres = score.waterMetres;
+            row.alongMetres = score.alongMetres;
+            row.acrossMetres = score.acrossMetres;
+            const double tx = trial->course.site.camera.x - trial->truth.landingSurvey.x;
+            const double ty = trial->course.site.camera.y - trial->truth.landingSurvey.y;
+            row.nearerMetres = (score.alongMetres * tx + score.acrossMetres * ty) / std::hypot(tx, ty);
             row.distanceMetres = score.distanceMetres;
         } else {
             row.jumpFailure = proposal.error();
@@ -175,11 +183,14 @@ int main(int argc, char** argv)
         if (keep.isEmpty())
             QFile::remove(trial->video);
 
-        std::printf("%-8llu %-9s %-6s %-8s %-8s %-7s %-8s %-6.3f %s\n", static_cast<unsigned long long>(row.seed),
+        std::printf("%-8llu %-9s %-6s %-8s %-8s %-7s %-7s %-7s %-7s %-8s %-6.3f %s\n", static_cast<unsigned long long>(row.seed),
                     row.buoysFound ? qPrintable(QString::number(row.buoyPixels, 'f', 2)) : "none",
                     row.buoysFound ? (row.buoysRight ? "right" : "WRONG") : "-",
                     row.jumpFound ? qPrintable(QStringLiteral("%1").arg(row.frameError)) : "none",
                     row.jumpFound ? qPrintable(QString::number(row.waterMetres, 'f', 2)) : "-",
+                    row.jumpFound ? qPrintable(QString::number(row.alongMetres, 'f', 2)) : "-",
+                    row.jumpFound ? qPrintable(QString::number(row.acrossMetres, 'f', 2)) : "-",
+                    row.jumpFound ? qPrintable(QString::number(row.nearerMetres, 'f', 2)) : "-",
                     row.jumpFound ? qPrintable(QString::number(row.distanceMetres, 'f', 2)) : "-",
                     row.chainDistanceMetres >= 0 ? qPrintable(QString::number(row.chainDistanceMetres, 'f', 2)) : "-",
                     row.seconds, qPrintable(row.what));

@@ -307,6 +307,8 @@ void Measure::openFrameToMeasure(const QImage& frame, const FrameOrigin& source)
     show();
     raise();
     activateWindow();
+    if (source.proposedLanding)
+        showProposedLanding(*source.proposedLanding);
 }
 
 void Measure::closeEvent(QCloseEvent* event)
@@ -417,6 +419,7 @@ void Measure::setPicture(const QImage& picture)
     // A landing point clicked on another picture is no landing point on this one.
     m_state.markPlaced = false;
     m_impactLinesVisible = false;
+    dropProposal();
     m_ui->canvas->setPicture(picture);
     fitPictureArea();
 }
@@ -574,6 +577,7 @@ void Measure::selectNextGrid()
     CalibrationState& calibration = m_env.calibration;
     calibration.selectGrid(next);
     show_the_grid();
+    showProposalDistance();
 }
 
 void Measure::drawLineTwips(double x1, double y1, double x2, double y2, const QColor& color)
@@ -642,6 +646,7 @@ void Measure::endJump()
 
 void Measure::pressOnPicture(QPointF twips)
 {
+    dropProposal();
     gatherState();
     m_state.distance = QStringLiteral("m");
     m_state.distance_ft = QStringLiteral("ft");
@@ -654,6 +659,7 @@ void Measure::pressOnPicture(QPointF twips)
 
 void Measure::moveMark(MarkMove move)
 {
+    dropProposal();
     const ScreenPoint saved = m_impact ? m_impact->mark : ScreenPoint{};
     const ScreenPoint moved = MovedMark(saved, move);
     const ScreenPoint before{m_state.markX, m_state.markY};
@@ -681,6 +687,47 @@ bool Measure::drawImpactMark(bool reportFault)
     m_impactLinesVisible = true;
     m_ui->canvas->update();
     return true;
+}
+
+void Measure::showProposedLanding(QPointF pixel)
+{
+    gatherState();
+    m_state.distance = QStringLiteral("m");
+    m_state.distance_ft = QStringLiteral("ft");
+    // Whole twips, as a click gives them: the results file's screen point
+    // keeps its form.
+    m_state.markX = std::round(PictureCanvas::twipsPerPixel * pixel.x());
+    m_state.markY = std::round(PictureCanvas::twipsPerPixel * pixel.y());
+    m_state.markPlaced = drawImpactMark(false) && !m_ui->canvas->picture().isNull();
+    showState();
+    if (!m_state.markPlaced)
+        return;
+    m_ui->setFineAdjustmentVisible(true);
+    m_proposalShown = true;
+    showProposalDistance();
+}
+
+void Measure::showProposalDistance()
+{
+    if (!m_proposalShown)
+        return;
+    const CalibrationState& calibration = m_env.calibration;
+    const auto measured = MeasureJump(calibration.coefficients, calibration.jumpX, calibration.jumpY, m_state.markX,
+                                      m_state.markY, m_env.config.tournamentType(),
+                                      !m_ui->barefoot_indicator->isHidden());
+    m_ui->lblProposal->setText(
+        measured ? QStringLiteral("Proposed landing point: %1 m (%2 ft). Record Jump records it; a click or an "
+                                  "arrow places your own.")
+                       .arg(measured->rounded.metresText.trimmed(), measured->rounded.feetText.trimmed())
+                 : QStringLiteral("Proposed landing point: no distance on this grid (%1).")
+                       .arg(measured.error().message()));
+    m_ui->lblProposal->show();
+}
+
+void Measure::dropProposal()
+{
+    m_proposalShown = false;
+    m_ui->lblProposal->hide();
 }
 
 void Measure::updateReadouts(QPointF twips)
@@ -723,6 +770,8 @@ void Measure::record()
     const RecordingContext context{m_env.calibration, m_env.config, linkOn, scoring, m_env.dialogs,
                                    m_env.clock};
     const RecordingOutcome outcome = RecordJump(m_state, context);
+    if (outcome.recorded)
+        dropProposal();
     showState();
     if (outcome.recorded && outcome.offerFrozenPictureSave)
         offerFrozenPictureSave();

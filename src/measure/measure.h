@@ -67,7 +67,9 @@ public:
 
     // A frame accepted on the frame selection screen: it becomes the
     // picture, with its size, and the screen is shown. Leaving then offers
-    // to save the picture.
+    // to save the picture. A landing point proposed on it is put up as the
+    // landing mark, with its distance, for the operator to record with
+    // Record Jump or to replace by a click or an arrow.
     void openFrameToMeasure(const QImage& frame, const FrameOrigin& source);
 
     // Why the picture on screen is there: SelectFrame (a frame of a recorded
@@ -178,6 +180,11 @@ private:
     void moveMark(MarkMove move);
     bool drawImpactMark(bool reportFault);
     void updateReadouts(QPointF twips);
+    void showProposedLanding(QPointF pixel);
+    // The proposal's line with the distance on the selected grid; hidden
+    // once the mark is the operator's.
+    void showProposalDistance();
+    void dropProposal();
     void paintOverlay(QPainter& painter);
 
     // Recording.
@@ -201,6 +208,9 @@ private:
 
     std::optional<ImpactMark> m_impact;
     bool m_impactLinesVisible = false;
+    // The landing mark standing is the station's proposal, not yet the
+    // operator's.
+    bool m_proposalShown = false;
 
     // What show_the_grid last drew; nothing before the first call or after
     // a grid that could not be drawn.

@@ -148,6 +148,13 @@ void MeasureUi::setupUi(QMainWindow* form)
     Comment = textBox(panel, "Comment");
     column->addWidget(Comment);
 
+    // The landing point the station proposes, said to be one, with its
+    // distance; shown only while the proposed mark stands.
+    lblProposal = Named(new QLabel(panel), "lblProposal");
+    lblProposal->setWordWrap(true);
+    lblProposal->hide();
+    column->addWidget(lblProposal);
+
     Record = Named(new QPushButton(QStringLiteral("Record &Jump"), panel), "Record");
     {
         QFont font = Record->font();

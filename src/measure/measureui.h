@@ -78,6 +78,7 @@ struct MeasureUi {
     QRadioButton* O_reride = nullptr;
     QRadioButton* Make_comment = nullptr;
     QLineEdit* Comment = nullptr;
+    QLabel* lblProposal = nullptr; // the proposed landing mark and its distance
     QPushButton* Record = nullptr;
     QLabel* IWSFlabel = nullptr;
     QLineEdit* distance = nullptr;

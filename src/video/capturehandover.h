@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // A recording the capture screen has just finished, as it hands it to the
 // frame selection screen.
@@ -20,4 +22,9 @@ struct Recording {
 struct FrameOrigin {
     QString videoPath; // the recorded video
     int64_t frame = 0; // the accepted frame, 0-based
+    // The first point of contact the station found on this very frame, in
+    // pixels (the first pixel's middle at (0.5, 0.5)); nothing when the
+    // accepted frame is not the proposed one or nothing was found. Only a
+    // proposal: the operator still confirms or replaces it.
+    std::optional<QPointF> proposedLanding{};
 };

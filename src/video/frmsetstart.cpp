@@ -13,6 +13,7 @@
 #include "video/frameselection.h"
 #include "video/frmsetstartui.h"
 #include "video/skiernamefix.h"
+#include "vision/backgroundjumpfinder.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -71,6 +72,7 @@ frmSetStart::frmSetStart(Environment environment, QWidget* parent)
 
 frmSetStart::~frmSetStart()
 {
+    m_finder.reset(); // stopped and joined before anything it answers into goes
     qApp->removeEventFilter(this);
 }
 
@@ -129,6 +131,10 @@ void frmSetStart::connectControls()
     // The number beside the steps always names the frame on screen, also
     // after the slider or a replay moved it.
     connect(ui.MediaPlayer1, &FramePlayer::positionChanged, this, &frmSetStart::showPosition);
+    // Any move of the player before the proposal comes (a step, the slider,
+    // a typed frame, a replay) is the operator's: the proposal then leaves
+    // the player where it is.
+    connect(ui.MediaPlayer1, &FramePlayer::positionChanged, this, [this] { m_movedSinceOpening = true; });
     connect(ui.MediaPlayer1, &FramePlayer::decodeFailed, this,
             [this](const VideoError& error) { ShowVideoError(m_env.dialogs, error); });
 }
@@ -157,6 +163,14 @@ void frmSetStart::hideEvent(QHideEvent* event)
     m_ui->Timer1->stop();
     m_ui->Timer2->stop();
     m_ui->MediaPlayer1->stop();
+    // A search still running is called off; its file is looked at again
+    // when it is put into the player again.
+    if (m_finder) {
+        m_finder.reset();
+        ++m_proposalSearch;
+        if (!m_proposal)
+            m_ui->lblProposal->hide();
+    }
     if (m_ui->MediaPlayer1->displaySize() == PlayerDisplaySize::fullScreen)
         setDisplaySize(PlayerDisplaySize::normal);
     if (m_loop.endLoopActive)
@@ -208,6 +222,7 @@ void frmSetStart::openWithoutRecording()
 {
     enter();
     m_ui->Text6->clear();
+    proposeContactFrame(false);
 }
 
 void frmSetStart::openFreshRecording(const Recording& handedOver)
@@ -241,6 +256,7 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
     m_frameRate = recording.frameRate;
     m_lengthFrames = recording.lengthFrames;
     m_endOffsetFrames = EndOffsetFrames(m_frameRate, barefoot());
+    proposeContactFrame(true);
 }
 
 void frmSetStart::fixSkierName(Recording& recording)
@@ -291,6 +307,8 @@ void frmSetStart::openLoggedVideo(const QString& path)
     showBeforeEndControls(false);
     enableStepButtons();
     m_ui->MediaPlayer1->setFocus();
+    // A contact frame chosen before stays on screen; the proposal is told.
+    proposeContactFrame(!ReadInfoCompanionFrame(path));
 }
 
 std::shared_ptr<const FrameIndex> frmSetStart::listFileInfo(const QString& path, const AviFileInfo* info)
@@ -404,6 +422,7 @@ void frmSetStart::openFile()
     showBeforeEndControls(false);
     enableStepButtons();
     restorePlayerSize();
+    proposeContactFrame(!measuredFrame);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,7 +678,11 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
         m_setupRequested = false;
         return;
     }
+    FrameOrigin origin{videoPath, m_markedFrame, std::nullopt};
+    if (m_proposal && m_proposalVideo == videoPath && m_proposal->contactFrame == m_markedFrame)
+        origin.proposedLanding = m_proposal->landingPixel;
     player.setFileName(QString());
+    proposeContactFrame(false);
     showPosition();
 
     // The recording the frame came from, also when the operator went away
@@ -679,7 +702,7 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     if (toGridSetup)
         Q_EMIT frameForGridSetupChosen(frame);
     else
-        Q_EMIT frameToMeasureChosen(frame, FrameOrigin{videoPath, m_markedFrame});
+        Q_EMIT frameToMeasureChosen(frame, origin);
 }
 
 void frmSetStart::settleFreshCapture(const Recording& recording, int64_t contactFrame)
@@ -751,6 +774,58 @@ void frmSetStart::recordCapture(const QString& videoPath, int64_t contactFrame)
     if (auto written = WriteInfoCompanion(videoPath, contactFrame); !written)
         m_env.dialogs.message(QStringLiteral("The contact frame was not written beside the video in %1 (%2).").arg(written.error().path, written.error().reason), {},
                               OperatorDialogs::Icon::Critical);
+}
+
+// ---------------------------------------------------------------------------
+// The station's proposal
+
+void frmSetStart::proposeContactFrame(bool mayMove)
+{
+    m_finder.reset();
+    ++m_proposalSearch;
+    m_proposal.reset();
+    m_proposalVideo = m_ui->MediaPlayer1->isOpen() ? m_ui->MediaPlayer1->fileName() : QString();
+    m_ui->lblProposal->hide();
+    const CalibrationState& calibration = m_env.calibration;
+    // Without a grid the station does not know where the water is.
+    if (m_proposalVideo.isEmpty() || !calibration.isReady(calibration.currentGrid))
+        return;
+    m_proposalMayMove = mayMove;
+    m_movedSinceOpening = false;
+    m_ui->lblProposal->setText(QStringLiteral("Looking for the first contact in this recording..."));
+    m_ui->lblProposal->show();
+    const uint64_t search = m_proposalSearch;
+    m_finder = std::make_unique<BackgroundJumpFinder>(
+        m_proposalVideo, calibration.grid(calibration.currentGrid),
+        [this, search](BackgroundJumpFinder::Answer answer) {
+            // Back to the screen's thread; a screen gone by then drops it.
+            QMetaObject::invokeMethod(
+                this, [this, search, answer] { proposalArrived(search, answer); }, Qt::QueuedConnection);
+        });
+}
+
+void frmSetStart::proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer)
+{
+    FramePlayer& player = *m_ui->MediaPlayer1;
+    if (search != m_proposalSearch || player.fileName() != m_proposalVideo)
+        return;
+    if (!answer) {
+        m_ui->lblProposal->setText(QStringLiteral("No first contact proposed: %1").arg(answer.error()));
+        return;
+    }
+    m_proposal = *answer;
+    const int64_t frame = answer->contactFrame;
+    if (m_proposalMayMove && !m_movedSinceOpening && !player.isPlaying()) {
+        player.setPosition(frame);
+        m_ui->lblProposal->setText(
+            QStringLiteral("Proposed first contact: frame %1, found in the picture. Check it, step if needed and "
+                           "accept it as usual.")
+                .arg(frame));
+    } else {
+        m_ui->lblProposal->setText(QStringLiteral("Proposed first contact: frame %1, found in the picture. The "
+                                                  "player stays where it is; step there to check it.")
+                                       .arg(frame));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "video/capturehandover.h"
 #include "video/replayloop.h"
+#include "vision/jumpfinder.h"
 #include "widgets/heldkeys.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class BackgroundJumpFinder;
 class Clock;
 class FrameIndex;
 class FramePlayer;
@@ -34,6 +36,12 @@ struct FrmSetStartUi;
 //
 // The screen is opened for one of three reasons, each its own call; what the
 // operator chooses goes out as signals.
+//
+// Each file put into the player is looked at in the background on the
+// selected grid (when it is set up): the first contact the station finds is
+// proposed, and the player goes there unless the operator has moved it
+// already. Accepting the proposed frame hands its landing point on as a
+// proposal too.
 class frmSetStart final : public QMainWindow {
     Q_OBJECT
 
@@ -88,6 +96,9 @@ public:
 
     // One tick of the replay timer (Timer1), as its timeout runs it.
     void runReplayTick();
+
+    // The station's proposal for the file in the player, once it has one.
+    const std::optional<JumpProposal>& proposal() const { return m_proposal; }
 
 Q_SIGNALS:
     // A frame was accepted and written as currentcapture.bmp: the picture
@@ -147,6 +158,11 @@ private:
     void removeRecording(const QString& videoPath);
     void recordCapture(const QString& videoPath, int64_t contactFrame);
     void leave(bool toCapture);
+    // Starts looking for the jump in the file now in the player, calling
+    // off any search for another; the player goes to the proposal when it
+    // comes only if `mayMove` and the operator has not moved it meanwhile.
+    void proposeContactFrame(bool mayMove);
+    void proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer);
     void showKeyDown(int keyCode);
     void showKeyUp(int keyCode);
 
@@ -178,4 +194,13 @@ private:
     // recorded or the next capture starts.
     QStringList m_notKept;
     HeldKeys m_heldKeys; // left and right arrows, read by Timer2
+
+    // The proposal for the file in the player (m_proposalVideo), and the
+    // search that is to bring it: an answer of an earlier search is dropped.
+    std::optional<JumpProposal> m_proposal;
+    QString m_proposalVideo;
+    uint64_t m_proposalSearch = 0;
+    bool m_proposalMayMove = false;
+    bool m_movedSinceOpening = false;
+    std::unique_ptr<BackgroundJumpFinder> m_finder; // last: its thread answers into the members above
 };

@@ -50,6 +50,12 @@ void FrmSetStartUi::build(QMainWindow* window)
     Label5 = label("Label5", QString::fromLatin1(selectStartInstruction), central);
     Label5->setWordWrap(true);
     left->addWidget(Label5);
+    // What the station found in the recording, said to be a proposal; empty
+    // until it has looked.
+    lblProposal = label("lblProposal", QString(), central);
+    lblProposal->setWordWrap(true);
+    lblProposal->hide();
+    left->addWidget(lblProposal);
 
     auto* steps = new QHBoxLayout;
     Command1 = button("Command1", QStringLiteral("<"), central);

@@ -42,6 +42,7 @@ struct FrmSetStartUi {
     QListWidget* lstFileInfo = nullptr;
     QLineEdit* Text6 = nullptr;
     QLabel* Label5 = nullptr;
+    QLabel* lblProposal = nullptr; // the contact frame the station proposes
     QLabel* Label9 = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* lblDiskSpace = nullptr;

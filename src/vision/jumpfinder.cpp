@@ -9,11 +9,17 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr double gravity = 9.81;
+// From the middle between the skis to the middle of either ski.
+constexpr double halfStanceMetres = 0.11;
+// A ski this much brighter or darker than the water shows its edge in
+// brightness.
+constexpr double minimumBrightnessStep = 16.0;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
 constexpr double rampHeight = 1.65;
 
@@ -323,6 +329,9 @@ struct Figure {
     cv::Mat stats;
     cv::Mat skis;
     cv::Mat difference;
+    // In brightness alone: JPEG keeps the colours at half resolution, so
+    // an edge in colour is smeared by a pixel and only brightness places it.
+    cv::Mat brightnessDifference;
 };
 
 // The landing as the tails make it: down onto the water on their thrown
@@ -580,6 +589,7 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
         cv::cvtColor(now, grey, cv::COLOR_BGR2GRAY);
         cv::cvtColor(water, waterGrey, cv::COLOR_BGR2GRAY);
         const cv::Mat whitening = (colourfulness(now) <= colourfulness(water) + 12) & (grey >= waterGrey + 12);
+        cv::absdiff(grey, waterGrey, f.brightnessDifference);
         cv::Mat skier = (most > sure) & ~whitening;
         cv::morphologyEx(skier, skier, cv::MORPH_CLOSE, joining);
         // The figure grown along its rows into the faint pixels it touches,
@@ -653,14 +663,22 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
         if (bottomAtTail < 0 && solid(lowest, x))
             bottomAtTail = x;
     }
-    const auto differenceAt = [&](int y) { return double(f.difference.at<uchar>(y, bottomAtTail)); };
-    double peak = 0.0;
-    int peakRow = lowest;
-    for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
-        if (differenceAt(y) >= peak) {
-            peak = differenceAt(y);
-            peakRow = y;
-        }
+    const auto peakOf = [&](const cv::Mat& difference) {
+        std::pair<double, int> peak{0.0, lowest};
+        for (int y = std::max(0, lowest - skiRows); y <= lowest; ++y)
+            if (difference.at<uchar>(y, bottomAtTail) >= peak.first)
+                peak = {difference.at<uchar>(y, bottomAtTail), y};
+        return peak;
+    };
+    // Brightness where the skis stand out in it; colour where they do not
+    // (a dark ski on dark water).
+    auto [peak, peakRow] = peakOf(f.brightnessDifference);
+    const cv::Mat* edgeIn = &f.brightnessDifference;
+    if (peak < minimumBrightnessStep) {
+        std::tie(peak, peakRow) = peakOf(f.difference);
+        edgeIn = &f.difference;
+    }
+    const auto differenceAt = [&](int y) { return double(edgeIn->at<uchar>(y, bottomAtTail)); };
     const double half = peak / 2.0;
     double edge = lowest + 1.0;
     for (int y = peakRow; y + 1 < f.difference.rows && y <= lowest + 2; ++y) {
@@ -693,7 +711,20 @@ std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
     } else {
         along = l.speed * slowing * (1.0 - std::exp(-since / slowing));
     }
-    return m_geometry.project(l.x + along * ex, l.y + along * ey, height);
+    // What the picture shows lowest is the tail of the ski nearer the
+    // camera; the first point of contact is the middle between both tails,
+    // half a stance further away.
+    double x = l.x + along * ex;
+    double y = l.y + along * ey;
+    const auto camera = m_geometry.cameraPosition();
+    const double towardsX = camera[0] - x;
+    const double towardsY = camera[1] - y;
+    const double away = std::hypot(towardsX, towardsY);
+    if (away > halfStanceMetres) {
+        x += halfStanceMetres * towardsX / away;
+        y += halfStanceMetres * towardsY / away;
+    }
+    return m_geometry.project(x, y, height);
 }
 
 // The landing fitted to the tails of the close look by Gauss-Newton over its

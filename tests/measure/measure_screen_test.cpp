@@ -442,6 +442,40 @@ TEST_F(MeasureScreen, DraggingTheAdjustLabelMovesItsArrowButtons)
     EXPECT_EQ(screen().impactMark()->mark.x, 1500);
 }
 
+// The landing point the station proposes stands as the mark with its
+// distance; Record Jump records it, a click or an arrow replaces it first.
+TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
+{
+    const struct {
+        const char* name;
+        std::function<void()> operatorDoes;
+        const char* screenPoint; // of the result line
+    } cases[] = {
+        {"left as proposed", nullptr, "( 6120/ 3405)"},
+        {"clicked elsewhere", [this] { clickPicture(QPoint(400, 227)); }, "( 6000/ 3405)"},
+        {"moved by an arrow", [this] { click("AdjustRight"); }, "( 6135/ 3405)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(resultsPath);
+        screen().openFrameToMeasure(testFrame(), FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84,
+                                                             QPointF(examplePixel)});
+        nameSkier();
+        QLabel* proposal = control<QLabel>("lblProposal");
+        EXPECT_FALSE(proposal->isHidden());
+        EXPECT_EQ(proposal->text(), QStringLiteral("Proposed landing point: 45.2 m (148 ft). Record Jump records "
+                                                   "it; a click or an arrow places your own."));
+        EXPECT_EQ(screen().impactMark()->mark.x, 6120);
+        EXPECT_TRUE(results().isEmpty()); // nothing until the operator records
+        if (c.operatorDoes)
+            c.operatorDoes();
+        EXPECT_EQ(proposal->isHidden(), c.operatorDoes != nullptr) << "the mark is the operator's now";
+        click("Record");
+        EXPECT_TRUE(proposal->isHidden());
+        EXPECT_TRUE(results().contains(c.screenPoint)) << results().toStdString();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Recording
 

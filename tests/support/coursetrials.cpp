@@ -88,6 +88,8 @@ JumpScore ScoreJump(const JumpProposal& proposal, const CourseTruth& truth)
     const double dx = proposal.landingSurvey.x() - truth.landingSurvey.x;
     const double dy = proposal.landingSurvey.y() - truth.landingSurvey.y;
     score.waterMetres = std::hypot(dx, dy);
+    score.alongMetres = dx;
+    score.acrossMetres = dy;
     const double proposed
         = std::hypot(proposal.landingSurvey.x() - truth.jumpSurvey.x, proposal.landingSurvey.y() - truth.jumpSurvey.y);
     const double real = std::hypot(truth.landingSurvey.x - truth.jumpSurvey.x, truth.landingSurvey.y - truth.jumpSurvey.y);

@@ -42,6 +42,8 @@ BuoyScore ScoreBuoys(const BuoyPlaces& found, const CourseTruth& truth);
 struct JumpScore {
     std::int64_t frameError = 0;  // proposed minus true contact frame
     double waterMetres = 0.0;     // proposed landing to the true one, on the water
+    double alongMetres = 0.0;     // of that, along the course (survey X)
+    double acrossMetres = 0.0;    // and across it (survey Y)
     double distanceMetres = 0.0;  // error of the jump distance from the jump point
 };
 JumpScore ScoreJump(const JumpProposal& proposal, const CourseTruth& truth);

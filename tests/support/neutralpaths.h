@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalBlocker>
 #include <QString>
 #include <QWidget>
@@ -35,6 +36,16 @@ inline QImage GrabWithNeutralPaths(QWidget& screen, const QString& workFolder,
         neutral(box);
     for (QLabel* label : screen.findChildren<QLabel*>())
         neutral(label);
+    for (QListWidget* list : screen.findChildren<QListWidget*>()) {
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            const QString text = item->text();
+            if (!text.contains(workFolder))
+                continue;
+            item->setText(QString(text).replace(workFolder, shownAs));
+            restore.push_back([item, text] { item->setText(text); });
+        }
+    }
     const QImage picture = screen.grab().toImage();
     for (const auto& back : restore)
         back();

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "measure/measurementlog.h"
+#include "support/coursetrials.h"
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
 #include "testvideos.h"
@@ -243,6 +244,47 @@ TEST_F(FrameSelectionScreen, AcceptingRecordsTheCaptureAndHandsTheFrameToMeasuri
     EXPECT_EQ(FileBytes(logPath()), (line + QStringLiteral("\r\n")).toLatin1());
     EXPECT_EQ(FileBytes(video + QStringLiteral(".info")), (video + QStringLiteral(", 22\r\n")).toLatin1());
     EXPECT_TRUE(QFile::exists(video));
+}
+
+// A generated jump on a grid set up on its buoys: the player goes to the
+// proposed first contact unless the operator moved it first, and accepting
+// the proposed frame hands its landing point on, any other frame none.
+TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved)
+{
+    const double seconds = std::ceil((GenerateJumpCourse(40).jump.contactSeconds + 1.2) * 10.0) / 10.0;
+    const auto trial = RecordTrial(40, m_application.path(), QSize(960, 540), 30, seconds);
+    ASSERT_TRUE(trial.has_value()) << qPrintable(trial.error());
+    const auto grid = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth));
+    ASSERT_TRUE(grid.has_value());
+    calibration.grid(1) = *grid;
+    calibration.setReady(1, true);
+    calibration.selectGrid(1);
+    for (const bool stepFirst : {false, true}) {
+        SCOPED_TRACE(stepFirst ? "stepped first" : "left alone");
+        const QString video = m_videos.filePath(QStringLiteral("Annjump%1.avi").arg(stepFirst ? 2 : 1));
+        ASSERT_TRUE(QFile::copy(trial->video, video));
+        handOverCapture(video, 30.0, std::llround(30.0 * seconds), 10);
+        QLabel* label = control<QLabel>("lblProposal");
+        EXPECT_EQ(label->text(), QStringLiteral("Looking for the first contact in this recording..."));
+        if (stepFirst)
+            control<QPushButton>("Command4")->click(); // no events run before the proposal can come
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->proposal().has_value(); }, 60000));
+        const JumpProposal proposal = *screen->proposal();
+        EXPECT_EQ(proposal.contactFrame, trial->truth.contactFrame);
+        EXPECT_EQ(screen->player().position(), stepFirst ? 11 : proposal.contactFrame);
+        EXPECT_EQ(label->text(),
+                  stepFirst ? QStringLiteral("Proposed first contact: frame %1, found in the picture. The player "
+                                             "stays where it is; step there to check it.")
+                                  .arg(proposal.contactFrame)
+                            : QStringLiteral("Proposed first contact: frame %1, found in the picture. Check it, step "
+                                             "if needed and accept it as usual.")
+                                  .arg(proposal.contactFrame));
+        QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
+        click("cmdMarkStart");
+        ASSERT_EQ(measure.count(), 1);
+        const auto origin = measure.at(0).at(1).value<FrameOrigin>();
+        EXPECT_EQ(origin.proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landingPixel));
+    }
 }
 
 TEST_F(FrameSelectionScreen, AFreshCaptureAcceptedAfterGoingAwayAndBackIsStillLogged)

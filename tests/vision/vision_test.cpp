@@ -10,6 +10,7 @@
 #include "support/coursetrials.h"
 #include "testvideos.h"
 #include "video/framedecoder.h"
+#include "vision/backgroundjumpfinder.h"
 #include "vision/buoyfinder.h"
 #include "vision/coursegeometry.h"
 #include "vision/jumpfinder.h"
@@ -23,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -226,6 +230,36 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     EXPECT_GE(withinOne, std::ceil(0.95 * n));
     EXPECT_GE(exact, std::ceil(0.80 * n));
     EXPECT_GE(landed, std::ceil(0.90 * n));
+}
+
+// In the background: a recording that cannot be read is answered with the
+// reason; a search called off answers nothing.
+TEST(BackgroundJumpFinder, AnswersOnceOrNotAtAllWhenCalledOff)
+{
+    QTemporaryDir dir;
+    const std::vector<CourseTrial> trials = recordedTrials(dir.path(), QSize(640, 360), 41, 1);
+    ASSERT_EQ(trials.size(), 1u);
+    const auto grid = GridFromPixels(trials[0].truth, TruthBuoyPixels(trials[0].truth));
+    ASSERT_TRUE(grid.has_value());
+    const struct {
+        QString video;
+        bool calledOff;
+    } cases[] = {{dir.filePath(QStringLiteral("missing.avi")), false}, {trials[0].video, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.video.toStdString());
+        std::atomic<int> answers = 0;
+        QString error;
+        {
+            BackgroundJumpFinder finder(c.video, *grid, [&](BackgroundJumpFinder::Answer answer) {
+                error = answer ? QString() : answer.error();
+                ++answers;
+            });
+            for (int waited = 0; !c.calledOff && answers == 0 && waited < 1000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(answers, c.calledOff ? 0 : 1);
+        EXPECT_EQ(error.contains(c.video), !c.calledOff) << error.toStdString();
+    }
 }
 
 struct CommandCase {

@@ -1,0 +1,48 @@
+#include "vision/backgroundjumpfinder.h"
+
+#include "vision/recordingframes.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The recording's frames until the search is called off: then every frame
+// asked for fails, which ends FindJump at once.
+class StoppableFrames final : public RecordingFrames {
+public:
+    StoppableFrames(RecordingFrames& frames, std::stop_token stop) : m_frames(frames), m_stop(std::move(stop)) {}
+
+    std::int64_t frameCount() const override { return m_frames.frameCount(); }
+    double framesPerSecond() const override { return m_frames.framesPerSecond(); }
+    QSize frameSize() const override { return m_frames.frameSize(); }
+    std::expected<QImage, QString> frame(std::int64_t n, int shift) override
+    {
+        if (m_stop.stop_requested())
+            return std::unexpected(QStringLiteral("stopped"));
+        return m_frames.frame(n, shift);
+    }
+
+private:
+    RecordingFrames& m_frames;
+    std::stop_token m_stop;
+};
+
+} // namespace
+
+BackgroundJumpFinder::BackgroundJumpFinder(QString videoPath, GridRecord grid, std::function<void(Answer)> done)
+    : m_videoPath(std::move(videoPath))
+{
+    m_thread = std::jthread([path = m_videoPath, grid, done = std::move(done)](std::stop_token stop) {
+        auto opened = OpenRecordingFrames(path);
+        if (!opened) {
+            if (!stop.stop_requested())
+                done(std::unexpected(opened.error()));
+            return;
+        }
+        StoppableFrames frames(**opened, stop);
+        Answer answer = FindJump(frames, grid);
+        if (!stop.stop_requested())
+            done(std::move(answer));
+    });
+}

@@ -1,5 +1,6 @@
 #include "capture/stationcapture.h"
 
+#include "capture/framewatch.h"
 #include "capture/prerollbuffer.h"
 #include "capture/previewpicture.h"
 
@@ -76,6 +77,7 @@ struct StationCapture::Feed {
     bool previewShown = true; // the screen has taken the last preview picture
     bool pictureWanted = false;
     QImage picture;
+    std::shared_ptr<FrameWatch> watch; // sees every picture, whatever else takes it
     PreviewPicture converter; // camera thread only
 };
 
@@ -157,7 +159,7 @@ CaptureResult StationCapture::connectDevice(int index)
         return Fail(CaptureFailure::busy, QStringLiteral("A recording is under way"));
     disconnectDevice();
     const StationCamera& camera = cameras_[index];
-    source_ = camera.open();
+    source_ = camera.path.isEmpty() && virtualScene_ ? virtualScene_() : camera.open();
     deviceIndex_ = index;
     connectedIndex_ = index;
     sizes_.clear();
@@ -314,6 +316,8 @@ CaptureResult StationCapture::runCamera(bool wanted)
         if (!feed)
             return;
         std::unique_lock lock(feed->mutex);
+        if (feed->watch)
+            feed->watch->offer(frame);
         const bool forPreview = feed->previewWanted && feed->previewShown;
         if (forPreview || feed->pictureWanted) {
             QImage image = feed->converter.toImage(frame);
@@ -546,6 +550,18 @@ void StationCapture::resetPreroll(bool cameraRuns)
     // recording would take them.
     const QSize size = sizes_.value(resolutionIndex_);
     feed_->preroll.configure(cameraRuns ? prerollSeconds_ : 0, size.width(), size.height(), frameRate_);
+}
+
+bool StationCapture::setFrameWatch(std::shared_ptr<FrameWatch> watch)
+{
+    std::lock_guard lock(feed_->mutex);
+    feed_->watch = std::move(watch);
+    return true;
+}
+
+void StationCapture::setVirtualScene(std::function<std::unique_ptr<FrameSource>()> open)
+{
+    virtualScene_ = std::move(open);
 }
 
 int64_t StationCapture::prerollFrames() const

@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CTEST_JOBS ?= 2
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench package clean
 
 deps:
 	scripts/install-deps
@@ -27,6 +27,11 @@ bench: build
 	$(BUILD)/bench/rampscope-capture-bench $(BUILD)/src/cli/rampscope-cli $(BUILD)/bench/captures
 	$(BUILD)/bench/rampscope-screen-bench
 	$(BUILD)/bench/rampscope-vision-bench --courses 200
+
+# The Debian package: $(BUILD)/rampscope_<version>_<arch>.deb, for
+# `apt-get install ./$(BUILD)/rampscope_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

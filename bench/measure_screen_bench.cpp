@@ -45,7 +45,6 @@ struct Station {
     QTemporaryDir dir;
     ConfigState config;
     CalibrationState calibration;
-    QString screenMode;
     PrintingDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11))};
     std::unique_ptr<Measure> screen;
@@ -63,9 +62,9 @@ struct Station {
         calibration.grid(1) = grid;
         calibration.setReady(1, true);
         calibration.selectGrid(1);
-        screen = std::make_unique<Measure>(Measure::Environment{config, calibration, screenMode, dialogs, clock,
-                                                                dir.path(), dir.filePath(QStringLiteral("qxio")),
-                                                                [] { return false; }});
+        config.exchangeDirectory = dir.filePath(QStringLiteral("qxio"));
+        screen = std::make_unique<Measure>(
+            Measure::Environment{config, calibration, dialogs, clock, [] { return false; }});
         screen->show();
         // A laptop's screen; nothing maximises the form offscreen.
         screen->showNormal();

@@ -59,7 +59,7 @@ public:
 
     QList<Format> formats() const override { return VirtualCameraSource().formats(); }
     QStringList inputs() const override { return {QStringLiteral("Shore camera")}; }
-    std::expected<void, QString> start(const Format&, int frameRate, int, Sink sink) override
+    std::expected<void, QString> start(const Format&, int frameRate, int, Sink sink, Ended) override
     {
         stop();
         thread_ = std::jthread([this, frameRate, sink = std::move(sink)](std::stop_token stop) {

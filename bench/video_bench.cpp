@@ -1,15 +1,19 @@
 // Recorded-video measurements, run by `make bench` (not part of the tests):
-// frame 450 of 20 s, 30 fps files, taken out by `rampscope-cli extract` as a
-// whole process beside two ffmpeg commands on the same file, each checked
-// for exactness by the frame number painted into the picture; then 30
-// consecutive backward steps from frame 450 inside the decoder.
+// frame 450 of 20 s files, taken out by `rampscope-cli extract` as a whole
+// process beside two ffmpeg commands on the same file, each checked for
+// exactness by the frame number painted into the picture; then, in a process
+// of its own (so that its peak memory is its own), the player's decoder:
+// opening to the first picture, a jump to frame 450, steps back 100 ms apart
+// while the recording is decoded in the background, steps over the whole
+// recording both ways once it is, and the replay window before the end at
+// the file's rate.
 //
-//   rampscope-video-bench [VIDEO_DIR]      make the files (kept) and measure
-//   rampscope-video-bench --steps FILE     backward steps only (one process,
-//                                          so that its peak memory is its own)
+//   rampscope-video-bench [VIDEO_DIR] [CLI]   make the files (kept) and measure
+//   rampscope-video-bench --steps FILE X,Y,W,H   the decoder only
 
 #include "numberedvideo.h"
 
+#include "video/avifile.h"
 #include "video/framedecoder.h"
 
 #include <QCoreApplication>
@@ -24,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -57,9 +62,7 @@ std::vector<Video> videos()
         recipe.movingBackground = true;
         recipe.pattern = QRect(0, 0, size.width() / 3, size.height() / 4);
         // A phone's file: open groups of pictures, read through the
-        // container's own index; at 4K only as a phone records it, where
-        // the frames kept around the position are held to their memory
-        // budget.
+        // container's own index; at 4K only as a phone records it.
         if (size.width() != 3840) {
             recipe.codec = NumberedVideo::Codec::Mjpeg;
             list.push_back({QStringLiteral("MJPEG ") + label, recipe});
@@ -69,6 +72,17 @@ std::vector<Video> videos()
         if (size.width() != 640) {
             recipe.codec = NumberedVideo::Codec::H264OpenGop;
             list.push_back({QStringLiteral("H.264 MP4 ") + label, recipe, QStringLiteral("mp4")});
+        }
+        if (size.width() == 3840 && NumberedVideo::HasEncoder(QStringLiteral("libx265"))) {
+            recipe.codec = NumberedVideo::Codec::Hevc;
+            list.push_back({QStringLiteral("HEVC MP4 ") + label, recipe, QStringLiteral("mp4")});
+        }
+        if (size.width() == 1920) {
+            // A phone's slow-motion-ready 60 frames a second: 1200 frames.
+            recipe.codec = NumberedVideo::Codec::H264OpenGop;
+            recipe.rate = 60;
+            recipe.frames = 1200;
+            list.push_back({QStringLiteral("H.264 MP4 60 fps ") + label, recipe, QStringLiteral("mp4")});
         }
     }
     return list;
@@ -136,6 +150,12 @@ Timed timeProcess(const QString& program, const QStringList& args)
     return result;
 }
 
+// The painted number holds 10 bits: frame n shows n modulo 1024.
+int painted(int64_t n)
+{
+    return static_cast<int>(n % 1024);
+}
+
 QString exactness(const QString& bitmap, const QRect& pattern)
 {
     const QImage image(bitmap);
@@ -147,6 +167,14 @@ QString exactness(const QString& bitmap, const QRect& pattern)
     if (number < 0)
         return QStringLiteral("unreadable");
     return QStringLiteral("frame %1 (%2%3)").arg(number).arg(number > target ? "+" : "").arg(number - target);
+}
+
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long peakMemoryKb()
@@ -161,65 +189,149 @@ struct StepTimes {
     bool exact = true;
 };
 
-// Steps back one frame at a time from frameFrom, pausing between steps.
-StepTimes stepBack(FrameDecoder& decoder, int frameFrom, int count, const QRect& pattern, int pauseMs)
+// Steps one frame at a time over the frames given, pausing between steps.
+StepTimes step(FrameDecoder& decoder, const std::vector<int64_t>& frames, const QRect& pattern, int pauseMs)
 {
     StepTimes result;
     QElapsedTimer clock;
-    for (int i = 1; i <= count; ++i) {
+    for (const int64_t n : frames) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
         clock.restart();
-        const auto image = decoder.frame(frameFrom - i);
+        const auto image = decoder.frame(n);
         result.ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-        result.exact = result.exact && image && NumberedVideo::ReadNumber(*image, pattern) == frameFrom - i;
+        // A picture scaled down for showing keeps the pattern's share of it.
+        const QSize full = decoder.frameSize();
+        const QRect area = image ? QRect(pattern.x() * image->width() / full.width(),
+                                         pattern.y() * image->height() / full.height(),
+                                         pattern.width() * image->width() / full.width(),
+                                         pattern.height() * image->height() / full.height())
+                                 : QRect();
+        result.exact = result.exact && image && NumberedVideo::ReadNumber(*image, area) == painted(n);
     }
     return result;
 }
 
+std::vector<int64_t> range(int64_t from, int64_t to)
+{
+    std::vector<int64_t> frames;
+    for (int64_t n = from; from <= to ? n <= to : n >= to; n += from <= to ? 1 : -1)
+        frames.push_back(n);
+    return frames;
+}
+
 QString summary(const std::vector<double>& ms)
 {
-    return QStringLiteral("median %1 ms, p95 %2 ms, max %3 ms")
+    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms")
         .arg(median(ms), 0, 'f', 2)
-        .arg(percentile(ms, 95), 0, 'f', 2)
+        .arg(percentile(ms, 99), 0, 'f', 2)
         .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 1);
+}
+
+// The replay of a window at the file's rate as the player runs it: its
+// first frame is shown, the clock starts, and every 5 ms the frame the clock
+// says is due is shown. A frame is on time when it is on screen before the
+// next one is due.
+QString replay(FrameDecoder& decoder, int64_t from, int64_t to, bool& exactSoFar, const QRect& pattern)
+{
+    const double rate = av_q2d(decoder.frameRate());
+    if (rate <= 0)
+        return QStringLiteral("no rate");
+#if __has_include("video/compactpicture.h")
+    decoder.holdBackground(true);
+#endif
+    const StepTimes first = step(decoder, {from}, pattern, 0);
+    exactSoFar = exactSoFar && first.exact;
+    QElapsedTimer clock;
+    clock.start();
+    int64_t shown = from;
+    int64_t onTime = 1;
+    while (shown < to) {
+        const auto due = std::min<int64_t>(to, from + static_cast<int64_t>(clock.nsecsElapsed() / 1e9 * rate));
+        if (due > shown) {
+            const StepTimes one = step(decoder, {due}, pattern, 0);
+            exactSoFar = exactSoFar && one.exact;
+            const double slotEndMs = (static_cast<double>(due - from) + 1) * 1000.0 / rate;
+            if (static_cast<double>(clock.nsecsElapsed()) / 1e6 <= slotEndMs)
+                ++onTime;
+            shown = due;
+        }
+        QThread::msleep(5);
+    }
+#if __has_include("video/compactpicture.h")
+    decoder.holdBackground(false);
+#endif
+    const int64_t frames = to - from + 1;
+    return QStringLiteral("%1 of %2 frames on time (%3 %)")
+        .arg(onTime)
+        .arg(frames)
+        .arg(100.0 * static_cast<double>(onTime) / static_cast<double>(frames), 0, 'f', 1);
+}
+
+FrameDecoder::Options playerOptions()
+{
+#if __has_include("video/compactpicture.h")
+    return FrameDecoder::player();
+#else
+    return FrameDecoder::Options();
+#endif
 }
 
 int stepsCommand(const QString& path, const QRect& pattern)
 {
     av_log_set_level(AV_LOG_QUIET);
+    // As the frame selection screen opens a file: its information, then the
+    // player on the frame index read with it.
     QElapsedTimer clock;
     clock.start();
-    auto opened = FrameDecoder::open(path);
+    const double cpuBefore = ownCpuMs();
+    const auto info = ReadAviFileInfo(path);
+    if (!info) {
+        std::fprintf(stderr, "%s\n", qPrintable(info.error().text));
+        return 1;
+    }
+    auto opened = FrameDecoder::open(path, playerOptions(), info->frameIndex);
     if (!opened) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.error().text));
         return 1;
     }
+    FrameDecoder& decoder = **opened;
+    const StepTimes first = step(decoder, {0}, pattern, 0);
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double openCpuMs = ownCpuMs() - cpuBefore;
+    // "Play before end" right away: the 5 s before the end of a 20 s run,
+    // before the background decode has got there.
+    const int64_t last = decoder.frameCount() - 1;
+    const int64_t windowFrames = static_cast<int64_t>(std::lround(5 * av_q2d(decoder.frameRate())));
+    bool replayExact = true;
+    const QString coldReplay = replay(decoder, std::max<int64_t>(0, last - windowFrames), last, replayExact, pattern);
+    const StepTimes jump = step(decoder, {target}, pattern, 0);
+
+    // Held arrow key: the screen's polling steps every 100 ms, while the
+    // recording is still being decoded in the background.
+    const StepTimes held = step(decoder, range(target - 1, target - steps - extraSteps), pattern, 100);
     clock.restart();
-    const auto first = (*opened)->frame(target);
-    const double firstMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    bool exact = first && NumberedVideo::ReadNumber(*first, pattern) == target;
+    decoder.waitUntilIdle();
+    const double idleMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // Once it is: every frame back to the start, then forwards to the end,
+    // as fast as the decoder answers.
+    StepTimes anywhere = step(decoder, range(last, 0), pattern, 0);
+    const StepTimes forwards = step(decoder, range(1, last), pattern, 0);
+    anywhere.ms.insert(anywhere.ms.end(), forwards.ms.begin(), forwards.ms.end());
+    anywhere.exact = anywhere.exact && forwards.exact;
+    // The same replay again.
+    const QString replayed = replay(decoder, std::max<int64_t>(0, last - windowFrames), last, replayExact, pattern);
 
-    // As fast as the decoder answers: the goal's 30 steps, then further back.
-    const StepTimes goal = stepBack(**opened, target, steps, pattern, 0);
-    const StepTimes further = stepBack(**opened, target - steps, extraSteps, pattern, 0);
-    opened->reset();
-
-    // At the pace of the frame selection screen's arrow-key polling (100 ms).
-    auto paced = FrameDecoder::open(path);
-    if (!paced || !(*paced)->frame(target))
-        return 1;
-    const StepTimes polled = stepBack(**paced, target, steps + extraSteps, pattern, 100);
-
-    exact = exact && goal.exact && further.exact && polled.exact;
-    std::printf("open %.1f ms, frame %d %.1f ms\n"
-                "    %d steps back from %d:     %s\n"
-                "    next %d steps back:        %s\n"
-                "    %d steps back, 100 ms apart: %s\n"
+    const bool exact = first.exact && jump.exact && held.exact && anywhere.exact && replayExact;
+    const auto worst = std::max_element(held.ms.begin(), held.ms.end()) - held.ms.begin();
+    std::printf("open to first picture %.1f ms (cpu %.1f ms), frame %d %.1f ms\n"
+                "    %d steps back, 100 ms apart: %s (the longest to frame %d)\n"
+                "    background done %.0f ms later; every frame back and forth: %s\n"
+                "    replay of the last 5 s: %s at once, %s once decoded\n"
                 "    peak memory %.0f MB; %s\n",
-                openMs, target, firstMs, steps, target, qPrintable(summary(goal.ms)), extraSteps,
-                qPrintable(summary(further.ms)), steps + extraSteps, qPrintable(summary(polled.ms)),
+                openMs, openCpuMs, target, jump.ms.front(), steps + extraSteps, qPrintable(summary(held.ms)),
+                static_cast<int>(target - 1 - worst), idleMs,
+                qPrintable(summary(anywhere.ms)), qPrintable(coldReplay), qPrintable(replayed),
                 static_cast<double>(peakMemoryKb()) / 1024.0, exact ? "every frame exact" : "NOT EXACT");
     return exact ? 0 : 1;
 }
@@ -239,10 +351,10 @@ int main(int argc, char** argv)
     const QString directory = args.isEmpty() ? QDir::current().filePath(QStringLiteral("videos")) : args.first();
     QDir().mkpath(directory);
     QTemporaryDir scratch;
-    const QString cli = QStringLiteral(RAMPSCOPE_CLI_PATH);
+    const QString cli = args.size() > 1 ? args.at(1) : QStringLiteral(RAMPSCOPE_CLI_PATH);
     int status = 0;
 
-    std::printf("Frame %d of 20 s, 30 fps files; process times are medians of %d runs.\n", target, runs);
+    std::printf("Frame %d of 20 s files; process times are medians of %d runs.\n", target, runs);
     for (const Video& v : videos()) {
         const QString path = QDir(directory).filePath(fileNameOf(v));
         if (!QFileInfo::exists(path)) {
@@ -260,8 +372,9 @@ int main(int argc, char** argv)
         const Timed selectTime = timeProcess(
             QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-i", path, "-vf",
                                        QStringLiteral("select=eq(n\\,%1)").arg(target), "-frames:v", "1", selected});
+        const QString seconds = QString::number(static_cast<double>(target) / v.recipe.rate);
         const Timed seekTime = timeProcess(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-ss",
-                                                                      "15", "-i", path, "-frames:v", "1", sought});
+                                                                      seconds, "-i", path, "-frames:v", "1", sought});
         const QRect& pattern = v.recipe.pattern;
         std::printf("\n%s (%.1f MB)\n", qPrintable(v.name), static_cast<double>(QFileInfo(path).size()) / 1e6);
         std::printf("  %-30s %8s %8s %8s\n", "", "wall", "fastest", "cpu");
@@ -271,9 +384,10 @@ int main(int argc, char** argv)
         };
         row("rampscope-cli extract 450", cliTime, exactness(ours, pattern));
         row("ffmpeg -vf select=eq(n\\,450)", selectTime, exactness(selected, pattern));
-        row("ffmpeg -ss 15 -i", seekTime, exactness(sought, pattern));
-        std::printf("  select / extract: %.1fx wall, %.1fx cpu\n", selectTime.medianMs / cliTime.medianMs,
-                    selectTime.cpuMs / cliTime.cpuMs);
+        row(qPrintable(QStringLiteral("ffmpeg -ss %1 -i").arg(seconds)), seekTime, exactness(sought, pattern));
+        std::printf("  select / extract: %.1fx wall, %.1fx cpu; extract / -ss: %.2fx wall\n",
+                    selectTime.medianMs / cliTime.medianMs, selectTime.cpuMs / cliTime.cpuMs,
+                    cliTime.medianMs / seekTime.medianMs);
         std::fflush(stdout);
 
         QProcess stepper;

@@ -16,6 +16,14 @@ if(RAMPSCOPE_SANITIZE)
     target_link_options(rampscope_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(RAMPSCOPE_TSAN)
+    # The camera, recorder, pre-roll and decoder threads checked for data
+    # races (the capture and video tests, label "threads"). Qt and FFmpeg
+    # are not instrumented: cmake/tsan.supp says what that hides and why.
+    target_compile_options(rampscope_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(rampscope_options INTERFACE -fsanitize=thread)
+endif()
+
 if(RAMPSCOPE_FUZZ)
     # Every library the fuzz targets link is instrumented for libFuzzer's
     # coverage and checked by the sanitizers. clang 16 reports an older

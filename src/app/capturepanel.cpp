@@ -3,6 +3,7 @@
 #include "app/settingsstore.h"
 #include "app/startup.h"
 #include "capture/audioformats.h"
+#include "capture/storedcamera.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
 #include "video/filedialogs.h"
@@ -32,6 +33,11 @@ int RoundedHalfEven(double value)
     return int(std::nearbyint(value));
 }
 
+CameraChoice StoredCamera(const SettingsStore& settings)
+{
+    return {settings.ReadSetting(QLatin1String(cameraNameKey)), settings.ReadSetting(QLatin1String(cameraPathKey))};
+}
+
 } // namespace
 
 CapturePanel::CapturePanel(CaptureDevice& device, SettingsStore& settings, OperatorDialogs& dialogs,
@@ -47,17 +53,25 @@ void CapturePanel::wire()
 {
     connect(m_ui.CmdConnect, &QPushButton::clicked, this, &CapturePanel::connectOrDisconnect);
     connect(m_ui.CmdPreview, &QPushButton::clicked, this, &CapturePanel::togglePreview);
-    auto pickFormat = [this](QComboBox* box, CaptureResult (CaptureDevice::*set)(int), const char* key) {
-        connect(box, &QComboBox::currentIndexChanged, this, [this, set, key](int index) {
+    auto pickFormat = [this](QComboBox* box, CaptureResult (CaptureDevice::*set)(int),
+                             int (CaptureDevice::*current)() const, const char* key) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box, set, current, key](int index) {
             if (m_filling || index < 0)
                 return;
-            if (report((m_device.*set)(index)))
+            if (report((m_device.*set)(index))) {
                 m_settings.WriteSetting(QLatin1String(key), QString::number(index));
+                return;
+            }
+            // The camera went back to what it had: so does the list.
+            QScopedValueRollback filling(m_filling, true);
+            box->setCurrentIndex((m_device.*current)());
         });
     };
-    pickFormat(m_ui.ResolutionCombo, &CaptureDevice::setResolutionIndex, "videoresolution");
-    pickFormat(m_ui.ColorFormatCombo, &CaptureDevice::setColourFormatIndex, "ColorFormat");
-    pickFormat(m_ui.VideoInput, &CaptureDevice::setInputIndex, "VideoInput");
+    pickFormat(m_ui.ResolutionCombo, &CaptureDevice::setResolutionIndex, &CaptureDevice::resolutionIndex,
+               "videoresolution");
+    pickFormat(m_ui.ColorFormatCombo, &CaptureDevice::setColourFormatIndex, &CaptureDevice::colourFormatIndex,
+               "ColorFormat");
+    pickFormat(m_ui.VideoInput, &CaptureDevice::setInputIndex, &CaptureDevice::inputIndex, "VideoInput");
     connect(m_ui.Channel, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_filling && index >= 0)
             report(m_device.setChannel(m_device.channelMinimum() + index), QStringLiteral("Error code: "));
@@ -91,10 +105,14 @@ void CapturePanel::wire()
         enableAudioConfig();
         initAudioSettings();
     });
-    connect(m_ui.ComboAttrib, &QComboBox::activated, this, [this] { initAudioSettings(); });
+    // The pick reaches the device at once, so the refresh that follows
+    // finds it there instead of undoing it.
+    connect(m_ui.ComboAttrib, &QComboBox::activated, this, [this](int index) {
+        m_device.setAudioFormat(AudioFormatOfEntry(m_ui.ComboAttrib->itemText(index), index));
+        initAudioSettings();
+    });
     connect(m_ui.Effect, &QComboBox::currentIndexChanged, this, &CapturePanel::pickEffect);
     connect(m_ui.Check1, &QCheckBox::toggled, this, [this](bool on) { m_device.setListen(on); });
-    connect(m_ui.ChkAutoSave, &QCheckBox::toggled, this, [this] { setCaptureValues(); });
     connect(m_ui.CaptureType, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_ui.CmdCap->setText(index == 0 ? QStringLiteral("Capture Frame") : QStringLiteral("Capture Stream"));
     });
@@ -106,9 +124,10 @@ void CapturePanel::wire()
             refreshStatistics();
         } else if (code == CaptureDevice::statisticsStatus)
             refreshStatistics();
-        m_ui.LblStatus->setText(text);
+        showStatus(text);
     });
     connect(&m_device, &CaptureDevice::deviceChanged, this, &CapturePanel::deviceChanged);
+    connect(&m_device, &CaptureDevice::cameraStopped, this, &CapturePanel::cameraStopped);
 }
 
 bool CapturePanel::report(const CaptureResult& result, const QString& prefix)
@@ -128,8 +147,18 @@ void CapturePanel::fillFromDevice()
     m_ui.Combo1->clear();
     const QStringList devices = m_device.videoDevices();
     m_ui.Combo1->addItems(devices.isEmpty() ? QStringList{noDevices} : devices);
-    const int stored = StoredIndex(m_settings, "device");
-    m_ui.Combo1->setCurrentIndex(stored >= 0 && stored < m_ui.Combo1->count() ? stored : 0);
+    const CameraChoice chosen = StoredCamera(m_settings);
+    int index = StoredIndex(m_settings, "device");
+    m_cameraMissing = false;
+    if (!chosen.name.isEmpty()) {
+        const std::optional<int> found = FindChosenCamera(devices, m_device.videoDevicePaths(), chosen);
+        m_cameraMissing = !found;
+        index = found.value_or(0);
+    }
+    index = index >= 0 && index < m_ui.Combo1->count() ? index : 0;
+    m_ui.Combo1->setCurrentIndex(index);
+    if (!devices.isEmpty())
+        m_device.setVideoDeviceIndex(index);
     m_ui.AudioDevice->clear();
     m_ui.AudioDevice->addItem(QStringLiteral("None"));
     m_ui.AudioDevice->addItems(m_device.audioDevices());
@@ -188,15 +217,81 @@ void CapturePanel::connectOrDisconnect()
         m_dialogs.message(QStringLiteral("No MCI capture devices are installed on this system"));
         return;
     }
-    const int index = m_ui.Combo1->currentIndex();
+    connectCamera(m_ui.Combo1->currentIndex());
+}
+
+bool CapturePanel::connectCamera(int index)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CaptureResult connected = m_device.connectDevice(index);
     QApplication::restoreOverrideCursor();
     if (!report(connected))
-        return;
+        return false;
+    // The camera chosen is the station's from now on, known by name and node.
     m_settings.WriteSetting(QStringLiteral("device"), QString::number(index));
+    m_settings.WriteSetting(QLatin1String(cameraNameKey), m_device.videoDevices().value(index));
+    m_settings.WriteSetting(QLatin1String(cameraPathKey), m_device.videoDevicePaths().value(index));
+    m_cameraMissing = false;
     m_ui.CmdPreview->setEnabled(true);
     afterConnect();
+    return true;
+}
+
+void CapturePanel::connectStoredCamera()
+{
+    if (m_cameraMissing) {
+        m_dialogs.message(MissingCameraMessage(StoredCamera(m_settings)), QStringLiteral("Camera Missing"),
+                          OperatorDialogs::Icon::Warning);
+        return;
+    }
+    if (!m_device.isConnected())
+        connectOrDisconnect();
+}
+
+bool CapturePanel::reconnect()
+{
+    if (m_device.isRecording())
+        return false;
+    if (m_device.isConnected()) {
+        m_device.disconnectDevice();
+        onDisconnect();
+    }
+    const QStringList devices = m_device.videoDevices();
+    if (devices.isEmpty()) {
+        m_dialogs.message(QStringLiteral("No MCI capture devices are installed on this system"));
+        return false;
+    }
+    int index = m_ui.Combo1->currentIndex();
+    if (const CameraChoice chosen = StoredCamera(m_settings); !chosen.name.isEmpty()) {
+        const std::optional<int> found = FindChosenCamera(devices, m_device.videoDevicePaths(), chosen);
+        if (!found) {
+            m_dialogs.message(MissingCameraMessage(chosen), QStringLiteral("Camera Missing"),
+                              OperatorDialogs::Icon::Warning);
+            return false;
+        }
+        index = *found;
+        QScopedValueRollback filling(m_filling, true);
+        m_ui.Combo1->setCurrentIndex(index);
+    }
+    // The preview comes back with the camera, as it was before it stopped.
+    m_ui.CmdPreview->setText(QStringLiteral("Preview Off"));
+    return connectCamera(index);
+}
+
+void CapturePanel::cameraStopped(const QString& reason)
+{
+    onDisconnect();
+    m_ui.CmdCap->setText(m_ui.CaptureType->currentIndex() == 0 ? QStringLiteral("Capture Frame")
+                                                                : QStringLiteral("Capture Stream"));
+    refreshStatistics();
+    showStatus(QStringLiteral("The camera stopped sending pictures (") + reason + QLatin1Char(')'));
+}
+
+void CapturePanel::showStatus(const QString& text)
+{
+    // Hidden at start-up until there is something to read.
+    m_ui.LblStatus->setText(text);
+    m_ui.LblStatus->setVisible(!text.isEmpty());
 }
 
 void CapturePanel::fillFormatBox(QComboBox* box, QLabel* label, const QStringList& names, int current,
@@ -393,6 +488,14 @@ void CapturePanel::deviceChanged(CaptureDevice::Category category, CaptureDevice
             list->setItemText(0, name);
             list->setCurrentIndex(0);
             m_device.setVideoDeviceIndex(0);
+        } else if (video && !m_device.isConnected()
+                   && FindChosenCamera(m_device.videoDevices(), m_device.videoDevicePaths(), StoredCamera(m_settings))
+                       == index) {
+            // The station's own camera is back: it is the one to reconnect.
+            list->insertItem(index, name);
+            list->setCurrentIndex(index);
+            m_device.setVideoDeviceIndex(index);
+            m_cameraMissing = false;
         } else {
             list->insertItem(index + offset, name);
             const int current = video ? m_device.videoDeviceIndex() : m_device.audioDeviceIndex();
@@ -414,6 +517,17 @@ void CapturePanel::deviceChanged(CaptureDevice::Category category, CaptureDevice
         if (video && m_device.videoDevices().isEmpty())
             list->addItem(noDevices);
     }
+    if (!video) {
+        // The list follows the input the recording will use: "None" when
+        // the chosen one has gone.
+        list->setCurrentIndex(m_device.audioDeviceIndex() + offset);
+        enableAudioConfig();
+    }
     if (m_ui.CmdConnect->text() == QLatin1String("Disconnect") && !m_device.isConnected())
         onDisconnect();
+}
+
+QString CapturePanel::frameRateText() const
+{
+    return m_ui.EdtRate->text();
 }

@@ -21,7 +21,9 @@ public:
     const CapturePanelUi& ui() const { return m_ui; }
 
     // Start-up: the device list, the sound devices and the preview caption
-    // from the control; the entry of the stored "device" is selected.
+    // from the control; the camera the station records with is selected,
+    // found by its name and device node (by the stored "device" index when
+    // only that is stored).
     void fillFromDevice();
     // Start-up: the stored "framerate", or the control's rate when none is
     // stored, through the box's change step.
@@ -30,6 +32,14 @@ public:
     void selectStoredCompression();
     // CmdConnect: connects the chosen device, or disconnects the connected one.
     void connectOrDisconnect();
+    // Start-up: connects the camera the station records with. When it is
+    // missing the operator is told its name and no other is connected.
+    void connectStoredCamera();
+    // The capture screen's Reconnect Camera: the camera the station records
+    // with, found again by name and device node (after a re-plug it may sit
+    // elsewhere in the list), connected afresh with its preview. False, with
+    // the operator told, when it is missing or refuses.
+    bool reconnect();
     // The preview switched on (its button then offers "Preview Off"), as
     // the capture screen is shown.
     void switchPreviewOn();
@@ -39,6 +49,8 @@ public:
     void initAudioSettings();
     // The figures of the last recording into the statistics labels.
     void showStatistics() { refreshStatistics(); }
+    // The frame rate as typed in EdtRate.
+    QString frameRateText() const;
 
 Q_SIGNALS:
     // lblConfig of the main screen follows the frame rate.
@@ -60,6 +72,9 @@ private:
                        const QString& name);
     void enableAudioConfig();
     void enableVideoCompressionConfig();
+    bool connectCamera(int index);
+    void cameraStopped(const QString& reason);
+    void showStatus(const QString& text);
     // Fills a format box from the control and selects the stored entry.
     void fillFormatBox(QComboBox* box, QLabel* label, const QStringList& names, int current, const char* key);
     bool report(const CaptureResult& result, const QString& prefix = QStringLiteral("Eror code: "));
@@ -70,4 +85,5 @@ private:
     CapturePanelUi m_ui;
     FrameCaptureOptions m_frameOptions;
     bool m_filling = false;
+    bool m_cameraMissing = false; // the stored camera was not found at start-up
 };

@@ -141,6 +141,18 @@ CapturePanelUi BuildCapturePanel(QWidget* panel)
     ui.EdtCapLeft->setText(QStringLiteral("0"));
     ui.EdtCapTop->setText(QStringLiteral("0"));
     ui.EdtPass->setEchoMode(QLineEdit::Password);
+    // Options of the capture component this station has no use for: shown,
+    // greyed, with the reason, so nobody types into a box that does nothing.
+    ui.ChkAutoSave->setChecked(true);
+    for (auto [control, reason] :
+         {std::pair<QWidget*, const char*>{ui.EdtChrom, "The station's JPEG pictures have one quality for brightness "
+                                                        "and colour: LumFactor sets it."},
+          {ui.ChkAutoSave, "Every picture taken from the panel is saved at once to the file named above."},
+          {ui.EdtInterval, "Pictures are taken one at a time with Capture Frame; there is no timed series."},
+          {ui.EdtPass, "The station's pictures are ordinary JPEG or BMP files, without a password."}}) {
+        control->setEnabled(false);
+        control->setToolTip(QString::fromLatin1(reason));
+    }
     second->addWidget(ui.frameOptions);
     ui.streamOptions = device;
 

@@ -56,11 +56,8 @@ Config::Config(Environment environment, QWidget* parent)
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("System Configuration Parameters"));
     m_ui->setupUi(this);
-    if (!m_env.exchangeDirectory.isEmpty()) {
-        // Name the folder the link really uses on this station.
-        m_ui->QXIOLabel->setText(m_ui->QXIOLabel->text() + QLatin1Char('\n')
-                                 + QDir::toNativeSeparators(m_env.exchangeDirectory));
-    }
+    m_ui->QXIOPathName->setPlaceholderText(QDir::toNativeSeparators(m_env.exchangeDirectory));
+    applyExchangeFolder({});
     connectControls();
 }
 
@@ -87,6 +84,15 @@ void Config::connectControls()
     connect(ui.SetupFilesPathName, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_env.config.setupFilesDirectory = text;
         m_env.settings.WriteSetting(QStringLiteral("SetupFiles"), text);
+    });
+    connect(ui.QXIOPathName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_env.settings.WriteSetting(QStringLiteral("QXIOPath"), text);
+        applyExchangeFolder(text);
+    });
+    connect(ui.QXIOPathName, &QLineEdit::editingFinished, this, &Config::checkExchangeFolder);
+    connect(ui.btnFindQXIO, &QPushButton::clicked, this, [this] {
+        findDirectory(m_ui->QXIOPathName, QStringLiteral("Scoring exchange folder"));
+        checkExchangeFolder();
     });
     connect(ui.btnFindResults, &QPushButton::clicked, this, [this] { findFile(m_ui->ResultsPathName); });
     connect(ui.btnFindNames, &QPushButton::clicked, this, [this] { findFile(m_ui->SkierNameFile); });
@@ -140,12 +146,18 @@ void Config::load()
     SettingsStore& settings = m_env.settings;
 
     ui.TournamentName->setText(settings.ReadSetting(QStringLiteral("TournamentName")));
+    // Also when the stored name is the box's own "Default", which sets no
+    // new text.
+    config.tournamentName = ui.TournamentName->text();
     ui.ResultsPathName->setText(ResultsFilePathFor(m_env.videoDirectoryText(), m_env.clock.now().date()));
     ui.CapturesPathName->setText(config.videoDirectory);
     {
-        // Shown as stored: the load does not write SetupFiles back.
+        // Shown as stored: the load does not write SetupFiles back. Never
+        // chosen, grids go beside the videos, so the first grid of a new
+        // station can be saved at all.
         const QSignalBlocker blocker(ui.SetupFilesPathName);
-        ui.SetupFilesPathName->setText(settings.ReadSetting(QStringLiteral("SetupFiles")));
+        const QString stored = settings.ReadSetting(QStringLiteral("SetupFiles"));
+        ui.SetupFilesPathName->setText(stored.isEmpty() ? config.videoDirectory : stored);
     }
     config.setupFilesDirectory = ui.SetupFilesPathName->text();
     config.capturesDirectory = ui.CapturesPathName->text();
@@ -171,6 +183,12 @@ void Config::load()
     case TournamentType::Normal:
         break;
     }
+    {
+        // Shown as stored; the load writes nothing.
+        const QSignalBlocker blocker(ui.QXIOPathName);
+        ui.QXIOPathName->setText(settings.ReadSetting(QStringLiteral("QXIOPath")));
+    }
+    applyExchangeFolder(ui.QXIOPathName->text());
     chooseScoringLink(settings.ReadSetting(QStringLiteral("SCORIX"), QStringLiteral("0")) == QLatin1String("1"));
     if (settings.ReadSetting(QStringLiteral("Loupe"), QStringLiteral("0")) == QLatin1String("1"))
         chooseLoupe(true);
@@ -279,6 +297,27 @@ void Config::chooseScoringLink(bool ticked)
     setChecked(m_ui->SCORIX, ticked);
     m_ui->QXIOLabel->setVisible(ticked);
     m_env.settings.WriteSetting(QStringLiteral("SCORIX"), checkValue(ticked));
+    checkExchangeFolder();
+}
+
+void Config::applyExchangeFolder(const QString& text)
+{
+    const QString folder = text.trimmed().isEmpty() ? m_env.exchangeDirectory : text.trimmed();
+    m_env.config.exchangeDirectory = folder;
+    // Name the folder the link really uses on this station.
+    m_ui->QXIOLabel->setText(QStringLiteral("Caution, SCORIX requires QXIO directory to exist")
+                             + (folder.isEmpty() ? QString() : QLatin1Char('\n') + QDir::toNativeSeparators(folder)));
+}
+
+void Config::checkExchangeFolder()
+{
+    const QString folder = m_env.config.exchangeDirectory;
+    if (!m_ui->SCORIX->isChecked() || folder.isEmpty() || PathExistsByKind(folder, 1)
+        || m_toldMissingFolders.contains(folder))
+        return;
+    m_toldMissingFolders << folder;
+    m_env.dialogs.message(ExchangeFolderMissingMessage(QDir::toNativeSeparators(folder)), {},
+                          OperatorDialogs::Icon::Warning);
 }
 
 void Config::chooseLoupe(bool ticked)

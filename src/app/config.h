@@ -34,7 +34,7 @@ public:
         OperatorDialogs& dialogs;
         const Clock& clock;
         StationFolders folders;      // the find buttons open in its data folder
-        QString exchangeDirectory;   // the scoring system's qxio, named by QXIOLabel
+        QString exchangeDirectory;   // the scoring system's qxio where the operator names no other
         // The main screen's txtVideoDir text, which the results file goes beside.
         std::function<QString()> videoDirectoryText;
     };
@@ -96,6 +96,12 @@ private:
     void chooseLabelColor(const QString& name);
     void chooseLineControl(bool ticked);
     void chooseScoringLink(bool ticked);
+    // QXIOPathName: the exchange folder in use (the default when empty),
+    // named by QXIOLabel.
+    void applyExchangeFolder(const QString& text);
+    // With the scoring link on, a missing exchange folder is told, once
+    // for each folder.
+    void checkExchangeFolder();
     void chooseLoupe(bool ticked);
     void choosePreroll(int seconds);
     void findFile(QLineEdit* box);
@@ -104,4 +110,5 @@ private:
 
     Environment m_env;
     std::unique_ptr<ConfigUi> m_ui;
+    QStringList m_toldMissingFolders;
 };

@@ -30,3 +30,13 @@ inline QString NamesNotLoadedMessage()
 {
     return QStringLiteral("Names not loaded, check file name and path");
 }
+
+// What the operator reads, once, when the scoring link is on and its
+// exchange folder does not exist (an ordinary user cannot create /qxio).
+inline QString ExchangeFolderMissingMessage(const QString& folder)
+{
+    return QStringLiteral("The SCORIX exchange folder %1 does not exist. Results are not handed to the scoring "
+                          "system until it does: create it, or name the folder shared with the scoring computer in "
+                          "\"Scoring exchange folder\" on the configuration screen.")
+        .arg(folder);
+}

@@ -29,6 +29,10 @@ struct ConfigState {
     // "white", "black", "yellow" or "default"; the colour itself comes from
     // LabelColor() in grid/labelcolor.h.
     QString labelColorName = QStringLiteral("default");
+    // The folder the scoring system (SCORIX) exchanges files through: qxio at
+    // the root of the program's drive, unless the operator named another
+    // (key QXIOPath).
+    QString exchangeDirectory;
     // Seconds of the camera's pictures before Start that a recording keeps
     // (key prerollSeconds, 0 to 3).
     int prerollSeconds = 0;

@@ -66,6 +66,8 @@ void ConfigUi::setupUi(QMainWindow* form)
     btnFindSetupFiles = findButton(3, "btnFindSetupFiles", QStringLiteral("find"));
     row(4, "Label5", QStringLiteral("Skier name file"), SkierNameFile, "SkierNameFile", {});
     btnFindNames = findButton(4, "btnFindNames", QStringLiteral("find"));
+    row(5, "lblQXIOPath", QStringLiteral("Scoring exchange folder"), QXIOPathName, "QXIOPathName", {});
+    btnFindQXIO = findButton(5, "btnFindQXIO", QStringLiteral("find"));
 
     auto* columns = new QHBoxLayout;
     outer->addLayout(columns);

@@ -47,6 +47,11 @@ struct ConfigUi {
     QCheckBox* line_control_check = nullptr;
     QCheckBox* SCORIX = nullptr;
     QLabel* QXIOLabel = nullptr;
+    // The scoring system's exchange folder, when it is not qxio at the root
+    // of the program's drive (a folder the scoring computer shares is
+    // usually mounted elsewhere).
+    QLineEdit* QXIOPathName = nullptr;
+    QPushButton* btnFindQXIO = nullptr;
     QCheckBox* chkLoupe = nullptr;
     QPushButton* cmdLoupe = nullptr;
     // Seconds before Start that a recording keeps (the pre-roll).

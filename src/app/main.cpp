@@ -1,16 +1,29 @@
 #include "app/rampscope.h"
 #include "app/settingsstore.h"
+#include "app/stationicon.h"
 #include "common/clock.h"
 #include "common/qtoperatordialogs.h"
+#include "common/version.h"
 
 #include <QApplication>
-#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Answered before any window: works on a machine without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(qPrintable(VersionLine(QStringLiteral("rampscope"))));
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rampscope Measurement"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("rampscope")));
+    QApplication::setApplicationVersion(ProgramVersion());
+    // Every screen and the task bar take the application's icon.
+    QApplication::setWindowIcon(StationIcon());
+    // On Wayland the task bar finds the desktop entry, and its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("rampscope"));
 
     SettingsStore settings;
     QtOperatorDialogs dialogs;

@@ -3,9 +3,11 @@
 #include "app/skierlist.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
+#include "common/version.h"
 #include "widgets/named.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,10 +56,9 @@ QPixmap statusPixmap(bool ready)
 
 } // namespace
 
-MainForm::MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders folders, QWidget* parent)
+MainForm::MainForm(OperatorDialogs& dialogs, StationFolders folders, QWidget* parent)
     : QMainWindow(parent)
     , m_dialogs(dialogs)
-    , m_screenMode(screenMode)
     , m_folders(std::move(folders))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -108,7 +109,6 @@ MainForm::MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders
     connect(capture, &QPushButton::clicked, this, [this] {
         if (!videoDirectoryExists())
             return;
-        m_screenMode = QStringLiteral("Setup");
         Q_EMIT captureRequested();
         hide();
     });
@@ -174,9 +174,16 @@ MainForm::MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders
         hide();
         Q_EMIT manualRequested();
     });
+    // The version lives here rather than in the caption, which stays the
+    // station's own "Rampscope 2005".
+    auto* about = menuBar()->addAction(QStringLiteral("&About"));
+    about->setObjectName(QStringLiteral("mnuAbout"));
+    connect(about, &QAction::triggered, this, [this] {
+        m_dialogs.message(AboutText(), QStringLiteral("About Rampscope"), OperatorDialogs::Icon::Information);
+    });
     auto* exit = menuBar()->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(exit, &QAction::triggered, this, &MainForm::exitRequested);
     connect(change, &QPushButton::clicked, this, &MainForm::changeVideoDirectory);
     connect(m_txtVideoDir, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_videoDirectoryChanged)
@@ -236,7 +243,9 @@ bool MainForm::barefootTiming() const
 
 bool MainForm::videoDirectoryExists()
 {
-    if (PathExistsByKind(m_txtVideoDir->text(), 1))
+    // The directory as the station uses it: one separator typed at its end
+    // is no part of its name.
+    if (PathExistsByKind(StripOneTrailingSeparator(m_txtVideoDir->text()), 1))
         return true;
     m_dialogs.message(QStringLiteral("The Log File Folder you specified does not exist. ")
                           + QStringLiteral("Please change it to a Folder that does exist."),
@@ -259,7 +268,7 @@ void MainForm::changeVideoDirectory()
                                             title);
         if (!answer || answer->isEmpty())
             return;
-        if (PathExistsByKind(*answer, 1)) {
+        if (PathExistsByKind(StripOneTrailingSeparator(*answer), 1)) {
             m_txtVideoDir->setText(*answer);
             m_lblVideodir->setText(m_txtVideoDir->text());
             return;
@@ -319,9 +328,15 @@ void MainForm::importSkierNames()
     Q_EMIT skierListImported(*imported);
 }
 
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    Q_EMIT exitRequested();
+}
+
 void MainForm::paintEvent(QPaintEvent* event)
 {
-    m_screenMode.clear();
+    Q_EMIT painted();
     QMainWindow::paintEvent(event);
 }
 

@@ -26,10 +26,8 @@ public:
     static constexpr const char* smileyPicture = "SmallSmiley.jpg";
     static constexpr const char* cautionPicture = "SmallCaution.jpg";
 
-    // Every repaint clears screenMode: a screen shown from here is shown for
-    // no particular reason. The skier list is imported into the folders'
-    // data folder.
-    MainForm(OperatorDialogs& dialogs, QString& screenMode, StationFolders folders, QWidget* parent = nullptr);
+    // The skier list is imported into the folders' data folder.
+    MainForm(OperatorDialogs& dialogs, StationFolders folders, QWidget* parent = nullptr);
     ~MainForm() override;
 
     // Called with the new text whenever txtVideoDir changes (the box's
@@ -99,9 +97,15 @@ Q_SIGNALS:
     // A skier list was imported; its first name (commas folded) is for the
     // capture screen's skier name box.
     void skierListImported(const QString& firstName);
+    // Every repaint: a screen shown from here is shown for no particular
+    // reason.
+    void painted();
+    // mnuExit or the window closed: the program ends, whatever else is open.
+    void exitRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void changeVideoDirectory();
@@ -109,7 +113,6 @@ private:
     bool videoDirectoryExists();
 
     OperatorDialogs& m_dialogs;
-    QString& m_screenMode;
     StationFolders m_folders;
     QGroupBox* m_frame1 = nullptr;
     QGroupBox* m_capturePanel = nullptr;

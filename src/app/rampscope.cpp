@@ -19,6 +19,7 @@
 #include "video/frmsetstart.h"
 #include "video/previewform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QScreen>
@@ -35,43 +36,24 @@ Rampscope::Rampscope(SettingsStore& settings, OperatorDialogs& dialogs, const Cl
     , m_folders(std::move(folders))
     , m_capture(capture ? std::move(capture) : std::make_unique<StationCapture>())
 {
+    m_config.exchangeDirectory = exchangeDirectory();
 }
 
 Rampscope::~Rampscope() = default;
 
+// ---------------------------------------------------------------------------
+// The screens, each built on first use
+
 MainForm& Rampscope::mainForm()
 {
     if (!m_mainForm) {
-        m_mainForm = std::make_unique<MainForm>(m_dialogs, m_screenMode, m_folders);
+        m_mainForm = std::make_unique<MainForm>(m_dialogs, m_folders);
         m_mainForm->setVideoDirectoryChanged(
             [this](const QString& text) { ApplyVideoDirectoryText(m_settings, m_config, text); });
         m_gridScreens.setMainScreen(m_mainForm.get());
-        QObject::connect(m_mainForm.get(), &MainForm::setupRequested, m_mainForm.get(),
-                         [this] { gridSetup().show(); });
-        QObject::connect(m_mainForm.get(), &MainForm::measureRequested, m_mainForm.get(),
-                         [this] { goToMeasure(); });
-        QObject::connect(m_mainForm.get(), &MainForm::frameSelectionRequested, m_mainForm.get(),
-                         [this] { goToFrameSelection(); });
-        QObject::connect(m_mainForm.get(), &MainForm::videoLogRequested, m_mainForm.get(),
-                         [this] { openVideoLog(m_mainForm.get()); });
-        QObject::connect(m_mainForm.get(), &MainForm::pictureLogRequested, m_mainForm.get(),
-                         [this] { openPictureLog(m_mainForm.get()); });
-        QObject::connect(m_mainForm.get(), &MainForm::configureRequested, m_mainForm.get(),
-                         [this] { configScreen().show(); });
-        QObject::connect(m_mainForm.get(), &MainForm::manualRequested, m_mainForm.get(),
-                         [this] { manual().show(); });
         m_capturePanel = new CapturePanel(*m_capture, m_settings, m_dialogs);
         m_mainForm->setCapturePanel(m_capturePanel);
-        QObject::connect(m_capturePanel, &CapturePanel::configuredForChanged, m_mainForm.get(),
-                         &MainForm::setConfiguredFor);
-        QObject::connect(m_capturePanel, &CapturePanel::captureScreenWanted, m_mainForm.get(),
-                         [this](bool show) { captureScreen().setVisible(show); });
-        QObject::connect(m_mainForm.get(), &MainForm::captureRequested, m_mainForm.get(), [this] { goToCapture(); });
-        QObject::connect(m_mainForm.get(), &MainForm::skierListImported, m_mainForm.get(),
-                         [this](const QString& firstName) { captureScreen().ui().txtSkierName->setText(firstName); });
-        QObject::connect(m_mainForm.get(), &MainForm::barefootTimingClicked, m_mainForm.get(), [this](bool on) {
-            m_settings.WriteSetting(QStringLiteral("barefoot"), on ? QStringLiteral("1") : QStringLiteral("0"));
-        });
+        wireMainForm();
     }
     return *m_mainForm;
 }
@@ -88,44 +70,20 @@ void Rampscope::startCapturePanel()
     panel.ui().CaptureType->setCurrentIndex(1);
     panel.fillFromDevice();
     panel.showStoredFrameRate();
-    panel.connectOrDisconnect();
+    panel.connectStoredCamera();
     panel.selectStoredCompression();
-}
-
-void Rampscope::goToMeasure()
-{
-    // Measuring on a grid that is not set up would give wrong distances.
-    if (!m_calibration.allGridsReady) {
-        m_dialogs.message(QStringLiteral("At least one measurement grid that you have specified has ")
-                              + QStringLiteral("not been set up.  All grids specified must be set up correctly before ")
-                              + QStringLiteral("you can use the measurement screen"),
-                          {}, OperatorDialogs::Icon::Critical);
-        gridSetup().show();
-        return;
-    }
-    measure().show();
 }
 
 Measure& Rampscope::measure()
 {
     if (!m_measure) {
         m_measure = std::make_unique<Measure>(Measure::Environment{
-            m_config, m_calibration, m_screenMode, m_dialogs, m_clock, m_folders.dataDirectory, exchangeDirectory(),
-            [this] {
+            m_config, m_calibration, m_dialogs, m_clock, [this] {
                 return m_settings.ReadSetting(QStringLiteral("SCORIX"), QStringLiteral("0")) == QLatin1String("1");
             }});
-        m_measure->setCaptureTexts([this] {
-            const PreviewForm& capture = captureScreen();
-            return Measure::CaptureTexts{capture.ui().txtSkierName->text(), capture.ui().txtPass->text()};
-        });
-        QObject::connect(m_measure.get(), &Measure::captureScreenRequested, m_measure.get(),
-                         [this] { goToCapture(); });
-        QObject::connect(m_measure.get(), &Measure::mainScreenRequested, m_measure.get(),
-                         [this] { mainForm().show(); });
-        QObject::connect(m_measure.get(), &Measure::calibrationToolRequested, m_measure.get(),
-                         [this] { calibrate().show(); });
-        QObject::connect(m_measure.get(), &Measure::pictureLogRequested, m_measure.get(),
-                         [this] { openPictureLog(m_measure.get()); });
+        if (m_captureScreen)
+            m_measure->setCaptureTexts({m_captureScreen->skierName(), m_captureScreen->passNumber()});
+        wireMeasure();
     }
     return *m_measure;
 }
@@ -135,8 +93,7 @@ Grid_Setup& Rampscope::gridSetup()
     if (!m_gridSetup) {
         mainForm(); // the set-up screen's grid effects reach the main screen's rows
         m_gridSetup = std::make_unique<Grid_Setup>(Grid_Setup::Environment{
-            m_config, m_calibration, m_settings, m_setupFields, m_screenMode, m_dialogs, m_clock, m_gridScreens,
-            m_folders.dataDirectory});
+            m_config, m_calibration, m_settings, m_setupFields, m_dialogs, m_clock, m_gridScreens});
         m_gridScreens.setSetupScreen(m_gridSetup.get());
         // The measurement screen has no grid description of its own to set:
         // its show_the_grid takes the description (and the far-buoy labels)
@@ -146,12 +103,7 @@ Grid_Setup& Rampscope::gridSetup()
             if (m_measure)
                 m_measure->show_the_grid();
         });
-        QObject::connect(m_gridSetup.get(), &Grid_Setup::mainScreenRequested, m_gridSetup.get(),
-                         [this] { mainForm().show(); });
-        QObject::connect(m_gridSetup.get(), &Grid_Setup::gridHandedOver, m_gridSetup.get(),
-                         [this](const FarBuoyLabels&, const QString&) { measure().show_the_grid(); });
-        QObject::connect(m_gridSetup.get(), &Grid_Setup::calibrationToolRequested, m_gridSetup.get(),
-                         [this] { calibrate().show(); });
+        wireGridSetup();
     }
     return *m_gridSetup;
 }
@@ -172,21 +124,15 @@ frmSetStart& Rampscope::frameSelection()
 {
     if (!m_frameSelection) {
         m_frameSelection = std::make_unique<frmSetStart>(frmSetStart::Environment{
-            m_config, m_calibration, m_screenMode, m_captureHandover, m_fileToView, m_dialogs, m_clock,
-            m_folders.dataDirectory, [this] { return mainForm().barefootTiming(); },
+            m_config, m_calibration, m_dialogs, m_clock, m_folders.dataDirectory,
+            [this] { return mainForm().barefootTiming(); },
             [](const QString& path) -> std::optional<uint64_t> {
                 const QStorageInfo volume(path);
                 if (!volume.isValid() || !volume.isReady())
                     return std::nullopt;
                 return static_cast<uint64_t>(volume.bytesFree());
             }});
-        frmSetStart* screen = m_frameSelection.get();
-        QObject::connect(screen, &frmSetStart::captureScreenRequested, screen, [this] { goToCapture(); });
-        QObject::connect(screen, &frmSetStart::logViewerRequested, screen,
-                         [this] { openVideoLog(m_frameSelection.get()); });
-        QObject::connect(screen, &frmSetStart::measureRequested, screen, [this] { measure().show(); });
-        QObject::connect(screen, &frmSetStart::gridSetupRequested, screen, [this] { gridSetup().show(); });
-        QObject::connect(screen, &frmSetStart::mainScreenRequested, screen, [this] { mainForm().show(); });
+        wireFrameSelection();
     }
     return *m_frameSelection;
 }
@@ -195,19 +141,170 @@ PreviewForm& Rampscope::captureScreen()
 {
     if (!m_captureScreen) {
         m_captureScreen = std::make_unique<PreviewForm>(PreviewForm::Environment{
-            *m_capture, capturePanel(), m_settings, m_config, m_screenMode, m_captureHandover, m_dialogs,
-            m_folders.dataFile(SkierListFileName()),
-            [] { return ExchangeDirectory(exchangeDirectory()).readSkierName(); },
-            [this](const QString& skierName, const QString& jumpText) {
-                measure().setSkierName(skierName);
-                measure().setJumpNumberText(jumpText);
-            }});
-        PreviewForm* screen = m_captureScreen.get();
-        placeCaptureScreen(*screen);
-        QObject::connect(screen, &PreviewForm::frameSelectionRequested, screen, [this] { frameSelection().show(); });
-        QObject::connect(screen, &PreviewForm::mainScreenRequested, screen, [this] { mainForm().show(); });
+            *m_capture, capturePanel(), m_settings, m_config, m_dialogs, m_folders.dataFile(SkierListFileName()),
+            [this] { return ExchangeDirectory(m_config.exchangeDirectory).readSkierName(); }});
+        placeCaptureScreen(*m_captureScreen);
+        wireCaptureScreen();
+        if (m_measure)
+            m_measure->setCaptureTexts({m_captureScreen->skierName(), m_captureScreen->passNumber()});
     }
     return *m_captureScreen;
+}
+
+// ---------------------------------------------------------------------------
+// What each screen answers, and where it leads
+
+void Rampscope::wireMainForm()
+{
+    MainForm* main = m_mainForm.get();
+    QObject::connect(main, &MainForm::painted, main, [this] { m_screenMode = ScreenMode::none; });
+    QObject::connect(main, &MainForm::exitRequested, main, [this] { endProgram(); });
+    QObject::connect(main, &MainForm::setupRequested, main, [this] { gridSetup().show(); });
+    QObject::connect(main, &MainForm::captureRequested, main, [this] { goToCapture(ScreenMode::Setup); });
+    QObject::connect(main, &MainForm::frameSelectionRequested, main,
+                     [this] { goToFrameSelection(ScreenMode::Setup); });
+    QObject::connect(main, &MainForm::measureRequested, main, [this] { goToMeasure(); });
+    QObject::connect(main, &MainForm::configureRequested, main, [this] { configScreen().show(); });
+    QObject::connect(main, &MainForm::manualRequested, main, [this] { manual().show(); });
+    QObject::connect(main, &MainForm::videoLogRequested, main, [this] { openVideoLog(m_mainForm.get()); });
+    QObject::connect(main, &MainForm::pictureLogRequested, main, [this] { openPictureLog(m_mainForm.get()); });
+    QObject::connect(main, &MainForm::skierListImported, main,
+                     [this](const QString& firstName) { captureScreen().setSkierName(firstName); });
+    QObject::connect(main, &MainForm::barefootTimingClicked, main, [this](bool on) {
+        m_settings.WriteSetting(QStringLiteral("barefoot"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    QObject::connect(m_capturePanel, &CapturePanel::configuredForChanged, main, &MainForm::setConfiguredFor);
+    QObject::connect(m_capturePanel, &CapturePanel::captureScreenWanted, main,
+                     [this](bool show) { captureScreen().setVisible(show); });
+}
+
+void Rampscope::wireCaptureScreen()
+{
+    PreviewForm* capture = m_captureScreen.get();
+    QObject::connect(capture, &PreviewForm::recordingFinished, capture,
+                     [this](const Recording& recording) { takeOverRecording(recording); });
+    QObject::connect(capture, &PreviewForm::recordingStarting, capture,
+                     [this] { frameSelection().captureStarting(); });
+    QObject::connect(capture, &PreviewForm::frameSelectionRequested, capture,
+                     [this] { goToFrameSelection(ScreenMode::CaptureGoToTimer); });
+    QObject::connect(capture, &PreviewForm::mainScreenRequested, capture,
+                     [this] { showMainScreen(ScreenMode::Capture); });
+    QObject::connect(capture, &PreviewForm::jumpNamed, capture, [this](const QString& skier, const QString& jump) {
+        measure().setSkierName(skier);
+        measure().setJumpNumberText(jump);
+    });
+    QObject::connect(capture, &PreviewForm::scoringNameRead, capture,
+                     [this](const QString& skier) { measure().setSkierName(skier); });
+    QObject::connect(capture, &PreviewForm::namingChanged, capture, [this](const QString& skier, const QString& pass) {
+        if (m_measure)
+            m_measure->setCaptureTexts({skier, pass});
+    });
+}
+
+void Rampscope::wireFrameSelection()
+{
+    frmSetStart* frames = m_frameSelection.get();
+    QObject::connect(frames, &frmSetStart::frameToMeasureChosen, frames,
+                     [this](const QImage& frame, const FrameOrigin& source) { measureFrame(frame, source); });
+    QObject::connect(frames, &frmSetStart::frameForGridSetupChosen, frames,
+                     [this](const QImage& frame) { setUpGridOnFrame(frame); });
+    QObject::connect(frames, &frmSetStart::skierNameFixed, frames,
+                     [this](const QString& skier, const QString& pass) {
+                         captureScreen().takeCorrectedName(skier, pass);
+                     });
+    QObject::connect(frames, &frmSetStart::captureScreenRequested, frames,
+                     [this] { goToCapture(ScreenMode::Timer); });
+    QObject::connect(frames, &frmSetStart::mainScreenRequested, frames, [this] { showMainScreen(ScreenMode::Timer); });
+    QObject::connect(frames, &frmSetStart::logViewerRequested, frames,
+                     [this] { openVideoLog(m_frameSelection.get()); });
+}
+
+void Rampscope::wireMeasure()
+{
+    Measure* screen = m_measure.get();
+    QObject::connect(screen, &Measure::captureScreenRequested, screen, [this] { goToCapture(ScreenMode::Measure); });
+    QObject::connect(screen, &Measure::mainScreenRequested, screen, [this] { showMainScreen(ScreenMode::none); });
+    QObject::connect(screen, &Measure::jumpRecorded, screen,
+                     [this](const QString& videoPath) { frameSelection().jumpRecorded(videoPath); });
+    QObject::connect(screen, &Measure::calibrationToolRequested, screen, [this] { calibrate().show(); });
+    QObject::connect(screen, &Measure::pictureLogRequested, screen, [this] { openPictureLog(m_measure.get()); });
+}
+
+void Rampscope::wireGridSetup()
+{
+    Grid_Setup* setup = m_gridSetup.get();
+    QObject::connect(setup, &Grid_Setup::mainScreenRequested, setup, [this] { mainForm().show(); });
+    QObject::connect(setup, &Grid_Setup::gridHandedOver, setup,
+                     [this](const FarBuoyLabels&, const QString&) { measure().show_the_grid(); });
+    QObject::connect(setup, &Grid_Setup::calibrationToolRequested, setup, [this] { calibrate().show(); });
+}
+
+void Rampscope::showMainScreen(ScreenMode mode)
+{
+    m_screenMode = mode;
+    mainForm().show();
+}
+
+void Rampscope::endProgram()
+{
+    // Every setting was written when it changed: nothing to save, nothing
+    // to ask.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(0);
+}
+
+void Rampscope::goToMeasure()
+{
+    // Measuring on a grid that is not set up would give wrong distances.
+    if (!m_calibration.allGridsReady) {
+        m_dialogs.message(QStringLiteral("At least one measurement grid that you have specified has ")
+                              + QStringLiteral("not been set up.  All grids specified must be set up correctly before ")
+                              + QStringLiteral("you can use the measurement screen"),
+                          {}, OperatorDialogs::Icon::Critical);
+        gridSetup().show();
+        return;
+    }
+    measure().show();
+}
+
+void Rampscope::goToCapture(ScreenMode reason)
+{
+    m_screenMode = reason;
+    captureScreen().open(reason);
+    capturePanel().switchPreviewOn();
+}
+
+void Rampscope::goToFrameSelection(ScreenMode reason)
+{
+    m_screenMode = reason;
+    frameSelection().openWithoutRecording();
+}
+
+void Rampscope::takeOverRecording(const Recording& recording)
+{
+    m_screenMode = ScreenMode::Capture;
+    frameSelection().openFreshRecording(recording);
+}
+
+void Rampscope::viewLoggedVideo(const QString& path)
+{
+    m_screenMode = ScreenMode::View;
+    mainForm().hide();
+    frameSelection().openLoggedVideo(path);
+}
+
+void Rampscope::measureFrame(const QImage& frame, const FrameOrigin& source)
+{
+    m_screenMode = ScreenMode::SelectFrame;
+    measure().openFrameToMeasure(frame, source);
+}
+
+void Rampscope::setUpGridOnFrame(const QImage& frame)
+{
+    m_screenMode = ScreenMode::SelectFrame;
+    gridSetup().openForGridSetup(frame);
+    m_screenMode = ScreenMode::none; // taken over
 }
 
 void Rampscope::placeCaptureScreen(PreviewForm& screen)
@@ -223,17 +320,8 @@ void Rampscope::placeCaptureScreen(PreviewForm& screen)
     screen.move(left, std::max(display.top(), main.frameGeometry().top()));
 }
 
-void Rampscope::goToCapture()
-{
-    captureScreen().show();
-    capturePanel().switchPreviewOn();
-}
-
-void Rampscope::goToFrameSelection()
-{
-    m_screenMode = QStringLiteral("Setup");
-    frameSelection().show();
-}
+// ---------------------------------------------------------------------------
+// The log viewers, made afresh at each opening
 
 LogView* Rampscope::videoLog() const
 {
@@ -267,25 +355,19 @@ void Rampscope::openPictureLog(QWidget* owner)
     m_pictureLog->show();
 }
 
-void Rampscope::viewLoggedVideo(const QString& path)
-{
-    m_screenMode = QStringLiteral("View");
-    m_fileToView = path;
-    mainForm().hide();
-    // Opened from the frame selection screen itself, that screen is already
-    // shown: it takes the file over at once.
-    frmSetStart& screen = frameSelection();
-    if (screen.isVisible())
-        screen.takeOver();
-    else
-        screen.show();
-}
-
 void Rampscope::viewLoggedPicture(const QString& path)
 {
+    if (!m_calibration.allGridsReady) {
+        goToMeasure(); // told, and on to the grid set-up screen
+        return;
+    }
     Measure& screen = measure();
-    if (!path.isEmpty() && !screen.viewLoggedPicture(path))
-        m_dialogs.message(Measure::notAPictureMessage(path), {}, OperatorDialogs::Icon::Warning);
+    if (!path.isEmpty()) {
+        if (screen.viewLoggedPicture(path))
+            m_screenMode = ScreenMode::PictureLog;
+        else
+            m_dialogs.message(Measure::notAPictureMessage(path), {}, OperatorDialogs::Icon::Warning);
+    }
     screen.show();
 }
 
@@ -301,25 +383,37 @@ Config& Rampscope::configScreen()
         m_configScreen = std::make_unique<Config>(Config::Environment{
             m_config, m_settings, m_dialogs, m_clock, m_folders, exchangeDirectory(),
             [this] { return mainForm().videoDirectoryText(); }});
-        Config* screen = m_configScreen.get();
-        QObject::connect(screen, &Config::gridCountChosen, screen,
-                         [this](int count) { mainForm().setGridCount(count); });
-        QObject::connect(screen, &Config::gridsToReload, screen, [this] { reloadGrids(); });
-        QObject::connect(screen, &Config::measureConfigurationChanged, screen,
-                         [this] { measure().applyConfiguration(); });
-        QObject::connect(screen, &Config::measureScreenNeeded, screen, [this] { measure(); });
-        QObject::connect(screen, &Config::setupScreenNeeded, screen, [this] { gridSetup(); });
-        QObject::connect(screen, &Config::magnifierChosen, screen, [this](bool on) { setMagnifierOn(on); });
-        QObject::connect(screen, &Config::prerollChosen, screen,
-                         [this](int seconds) { m_capture->setPrerollSeconds(seconds); });
-        QObject::connect(screen, &Config::skierNamesLoaded, screen,
-                         [this](const QStringList& names) { measure().setSkierNames(names); });
-        QObject::connect(screen, &Config::scoringNameOffered, screen,
-                         [this](bool offered) { captureScreen().ui().btnGetName->setVisible(offered); });
-        QObject::connect(screen, &Config::mainScreenRequested, screen, [this] { mainForm().show(); });
-        screen->load();
+        wireConfigScreen();
+        m_configScreen->load();
     }
     return *m_configScreen;
+}
+
+void Rampscope::wireConfigScreen()
+{
+    Config* screen = m_configScreen.get();
+    QObject::connect(screen, &Config::gridCountChosen, screen, [this](int count) {
+        mainForm().setGridCount(count);
+        // A grid added is not set up yet, and no distance may be taken until
+        // it is; one taken away no longer counts.
+        bool ready = true;
+        for (int n = 1; n <= count; ++n)
+            ready = ready && m_calibration.isReady(n);
+        m_calibration.allGridsReady = ready;
+    });
+    QObject::connect(screen, &Config::gridsToReload, screen, [this] { reloadGrids(); });
+    QObject::connect(screen, &Config::measureConfigurationChanged, screen,
+                     [this] { measure().applyConfiguration(); });
+    QObject::connect(screen, &Config::measureScreenNeeded, screen, [this] { measure(); });
+    QObject::connect(screen, &Config::setupScreenNeeded, screen, [this] { gridSetup(); });
+    QObject::connect(screen, &Config::magnifierChosen, screen, [this](bool on) { setMagnifierOn(on); });
+    QObject::connect(screen, &Config::prerollChosen, screen,
+                     [this](int seconds) { m_capture->setPrerollSeconds(seconds); });
+    QObject::connect(screen, &Config::skierNamesLoaded, screen,
+                     [this](const QStringList& names) { measure().setSkierNames(names); });
+    QObject::connect(screen, &Config::scoringNameOffered, screen,
+                     [this](bool offered) { captureScreen().offerScoringName(offered); });
+    QObject::connect(screen, &Config::mainScreenRequested, screen, [this] { mainForm().show(); });
 }
 
 frmManual& Rampscope::manual()

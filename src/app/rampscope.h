@@ -2,6 +2,7 @@
 
 #include "app/configstate.h"
 #include "app/gridscreenrouter.h"
+#include "app/screenmode.h"
 #include "capture/capturedevice.h"
 #include "common/stationfolders.h"
 #include "grid/calibrationline.h"
@@ -9,6 +10,7 @@
 #include "grid/gridsetupfields.h"
 #include "video/capturehandover.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -32,7 +34,10 @@ class SettingsStore;
 class frmSetStart;
 
 // The application object: owns the process-wide state (configuration,
-// calibration, screen mode) and every screen, and runs the start-up.
+// calibration, screen mode) and every screen, and runs the start-up. It is
+// the one place where the screens meet: each screen is opened by a typed
+// call for the reason it is opened, answers with signals, and the wiring
+// below them reads as the station's navigation, top to bottom.
 class Rampscope final {
 public:
     // The settings, dialogs and clock are owned by the caller, so tests can
@@ -56,7 +61,8 @@ public:
 
     ConfigState& config() { return m_config; }
     CalibrationState& calibration() { return m_calibration; }
-    QString& screenMode() { return m_screenMode; }
+    // Why the screen on show was opened.
+    ScreenMode screenMode() const { return m_screenMode; }
     MainForm& mainForm();
     // The capture control and its panel on the main screen.
     CaptureDevice& capture() { return *m_capture; }
@@ -85,15 +91,35 @@ public:
     PictureLogView* pictureLog() const;
     void openVideoLog(QWidget* owner);
     void openPictureLog(QWidget* owner);
-    // What the capture screen hands to the frame selection screen.
-    CaptureHandover& captureHandover() { return m_captureHandover; }
-    // The file the video log viewer hands over for viewing.
-    QString& fileToView() { return m_fileToView; }
 
 private:
+    // The screens' answers, wired when each screen is built.
+    void wireMainForm();
+    void wireCaptureScreen();
+    void wireFrameSelection();
+    void wireMeasure();
+    void wireGridSetup();
+    void wireConfigScreen();
+
+    // The navigation itself.
+    void showMainScreen(ScreenMode mode);
+    // The program ends at once: every screen goes and the event loop ends.
+    void endProgram();
     // ccmdGoToMeasure: the measurement screen when every configured grid is
     // ready, otherwise the not-ready message and the grid set-up screen.
     void goToMeasure();
+    // The capture screen shown with the camera's preview on.
+    void goToCapture(ScreenMode reason);
+    // The frame selection screen: without a recording (from the main screen
+    // or the capture screen), with one just recorded, or with a logged one.
+    void goToFrameSelection(ScreenMode reason);
+    void takeOverRecording(const Recording& recording);
+    void viewLoggedVideo(const QString& path);
+    // A frame accepted on the frame selection screen.
+    void measureFrame(const QImage& frame, const FrameOrigin& source);
+    void setUpGridOnFrame(const QImage& frame);
+    // A picture chosen in the picture log viewer (empty: none).
+    void viewLoggedPicture(const QString& path);
     // The configuration load's grid status rows and the reload of every
     // configured grid from its set-up file.
     void reloadGrids();
@@ -104,14 +130,6 @@ private:
     static QString exchangeDirectory();
     // The capture screen's first size and place.
     void placeCaptureScreen(PreviewForm& screen);
-    // The capture screen shown with the camera's preview on.
-    void goToCapture();
-    // cmdGoTimer: the frame selection screen without a recording.
-    void goToFrameSelection();
-    // A recorded video chosen in the video log viewer.
-    void viewLoggedVideo(const QString& path);
-    // A picture chosen in the picture log viewer (empty: none).
-    void viewLoggedPicture(const QString& path);
 
     SettingsStore& m_settings;
     OperatorDialogs& m_dialogs;
@@ -121,11 +139,9 @@ private:
     CalibrationState m_calibration;
     // The set-up screen's boxes, shared with the set-up screen.
     GridSetupFields m_setupFields;
-    QString m_screenMode;
+    ScreenMode m_screenMode = ScreenMode::none;
     // The calibration line drawn last, kept for the whole run.
     ScreenLine m_lastCalibrationLine;
-    CaptureHandover m_captureHandover;
-    QString m_fileToView;
     GridScreenRouter m_gridScreens;
     std::unique_ptr<CaptureDevice> m_capture;
     std::unique_ptr<MainForm> m_mainForm;

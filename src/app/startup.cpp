@@ -2,6 +2,7 @@
 
 #include "app/configstate.h"
 #include "app/settingsstore.h"
+#include "capture/storedcamera.h"
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "common/operatordialogs.h"
@@ -21,7 +22,8 @@ struct ResetRow {
     const char* resetValue;
 };
 
-// In the order the operator is asked. logpath also empties logfile.
+// In the order the operator is asked. logpath also empties logfile, device
+// the camera's name and node.
 constexpr std::array<ResetRow, 8> resetRows{{
     {"logpath", "Logpath = ", ""},
     {"barefoot", "barefoot = ", "0"},
@@ -62,6 +64,12 @@ void EmergencyReset(SettingsStore& settings, OperatorDialogs& dialogs)
         settings.WriteSetting(key, QString::fromLatin1(row.resetValue));
         if (key == QLatin1String("logpath"))
             settings.WriteSetting(QStringLiteral("logfile"), QString());
+        // The camera is kept by its name and node beside its index: reset,
+        // the station takes the first camera again.
+        if (key == QLatin1String("device"))
+            for (const char* camera : {cameraNameKey, cameraPathKey})
+                if (!settings.ReadSetting(QLatin1String(camera)).isEmpty())
+                    settings.WriteSetting(QLatin1String(camera), QString());
     }
 }
 

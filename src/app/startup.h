@@ -22,7 +22,8 @@ struct ConfigState;
 // after a second confirmation, offers each parameter in turn with its
 // stored value. Every box is a Yes/No question with No as the default.
 // Declining at any point leaves the remaining keys as they are; no key
-// outside the reset list is ever touched.
+// outside the reset list is ever touched (the camera's name and node go
+// with its index).
 void EmergencyReset(SettingsStore& settings, OperatorDialogs& dialogs);
 
 // The save-video directory named by a txtVideoDir text: outer blanks

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+namespace {
+constexpr int fixedEntries = 16;
+}
+
 QStringList AudioFormatEntries()
 {
     QStringList entries;
@@ -16,9 +20,19 @@ QStringList AudioFormatEntries()
 AudioFormat AudioFormatOfEntry(const QString& entry, int index)
 {
     AudioFormat format;
-    format.channels = index % 2 == 0 ? 1 : 2;
-    format.bits = (index & 2) == 0 ? 8 : 16;
     format.sampleRate = int(std::nearbyint(Val(entry.section(QLatin1Char(' '), 0, 0)) * 1000));
+    if (index < fixedEntries) {
+        format.channels = index % 2 == 0 ? 1 : 2;
+        format.bits = (index & 2) == 0 ? 8 : 16;
+        return format;
+    }
+    // An entry added for a device's own format ("8.000 Khz, 16 bit,
+    // Stereo") says its bits and channels; its place in the list does not.
+    format.bits = int(Val(entry.section(QLatin1Char(','), 1, 1)));
+    format.channels = entry.section(QLatin1Char(','), 2, 2).trimmed().compare(QLatin1String("Stereo"),
+                                                                              Qt::CaseInsensitive) == 0
+        ? 2
+        : 1;
     return format;
 }
 

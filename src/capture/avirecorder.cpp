@@ -175,12 +175,13 @@ std::expected<std::unique_ptr<AviRecorder>, QString> AviRecorder::start(const Se
         QFile::remove(settings.path);
         return std::unexpected(opened.error());
     }
-    std::unique_ptr<AviRecorder> recorder(new AviRecorder(std::move(writer)));
-    recorder->thread_ = std::thread([r = recorder.get()] { r->run(); });
-    return recorder;
+    return std::unique_ptr<AviRecorder>(new AviRecorder(std::move(writer)));
 }
 
-AviRecorder::AviRecorder(std::unique_ptr<Writer> writer) : writer_(std::move(writer)) {}
+AviRecorder::AviRecorder(std::unique_ptr<Writer> writer) : writer_(std::move(writer))
+{
+    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
 
 AviRecorder::~AviRecorder()
 {
@@ -200,7 +201,7 @@ void AviRecorder::submit(CapturedFrame frame)
         // About a second of pictures may wait for the disk; beyond that the
         // picture is dropped rather than the camera held up.
         const size_t room = size_t(std::max(writer_->settings.rate, 8));
-        if (stopping_ || ended_ || queue_.size() - prerollQueued_ >= room)
+        if (stopped_ || ended_ || queue_.size() - prerollQueued_ >= room)
             return;
         if (!liveStarted_) {
             liveStarted_ = true;
@@ -217,7 +218,7 @@ void AviRecorder::submitPreroll(std::vector<CapturedFrame> frames)
 {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || ended_ || liveStarted_ || !queue_.empty() || frames.empty())
+        if (stopped_ || ended_ || liveStarted_ || !queue_.empty() || frames.empty())
             return;
         prerollFirstTimeUs_ = frames.front().timeUs;
         prerollQueued_ = frames.size();
@@ -233,7 +234,7 @@ void AviRecorder::submitSound(SoundBlock block)
         return;
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || ended_)
+        if (stopped_ || ended_)
             return;
         soundQueue_.push_back(std::move(block));
         // Before the first frame only the last moments can be needed.
@@ -243,7 +244,7 @@ void AviRecorder::submitSound(SoundBlock block)
     wake_.notify_one();
 }
 
-void AviRecorder::run()
+void AviRecorder::run(std::stop_token stop)
 {
     Writer& w = *writer_;
     const int64_t limitSlots = int64_t{w.settings.timeLimitSeconds} * w.settings.rate;
@@ -253,7 +254,7 @@ void AviRecorder::run()
         std::deque<SoundBlock> heard;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty() || (soundPlaced_ && !soundQueue_.empty()); });
+            wake_.wait(lock, stop, [&] { return !queue_.empty() || (soundPlaced_ && !soundQueue_.empty()); });
             if (soundPlaced_)
                 heard.swap(soundQueue_);
             if (queue_.empty() && heard.empty())
@@ -359,9 +360,8 @@ AviRecorder::Statistics AviRecorder::stop()
         if (stopped_)
             return final_;
         stopped_ = true;
-        stopping_ = true;
     }
-    wake_.notify_one();
+    thread_.request_stop(); // wakes the writer, which writes what is queued and ends
     if (thread_.joinable())
         thread_.join();
     const QString closing = writer_->finish();

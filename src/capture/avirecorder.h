@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -87,7 +88,8 @@ public:
 private:
     struct Writer;
     explicit AviRecorder(std::unique_ptr<Writer> writer);
-    void run();
+    // Writes until stop() is asked for and the queue is empty.
+    void run(std::stop_token stop);
     // Ends the recording early: the time limit (empty failure) or a write
     // the disk refused.
     void end(const QString& failure);
@@ -95,9 +97,8 @@ private:
     std::expected<void, QString> writeSound();
 
     std::unique_ptr<Writer> writer_;
-    std::thread thread_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable_any wake_;
     std::deque<CapturedFrame> queue_;
     size_t prerollQueued_ = 0;       // pre-roll pictures still in the queue
     int64_t prerollFirstTimeUs_ = -1; // the oldest pre-roll picture, until the first live one
@@ -106,7 +107,6 @@ private:
     int64_t liveArrivalUs_ = 0;         // when the first picture after the pre-roll came
     std::deque<SoundBlock> soundQueue_; // sound waiting for the writer
     bool soundPlaced_ = false;          // the writer knows where the file's first frame began
-    bool stopping_ = false;
     std::atomic<bool> ended_ = false;
     std::function<void()> endedHandler_;
     QString failure_;
@@ -115,5 +115,6 @@ private:
     std::atomic<int64_t> timeMs_ = 0;
     std::atomic<int64_t> samples_ = 0;
     Statistics final_;
-    bool stopped_ = false;
+    bool stopped_ = false; // stop() was asked for: nothing more is taken
+    std::jthread thread_;  // last: started once everything it uses exists
 };

@@ -71,6 +71,9 @@ public:
 
     // Devices.
     virtual QStringList videoDevices() const = 0;
+    // Where each camera of videoDevices() is found (its device node), so a
+    // camera is known again by name and place; empty for the virtual camera.
+    virtual QStringList videoDevicePaths() const = 0;
     virtual int videoDeviceIndex() const = 0;
     virtual void setVideoDeviceIndex(int index) = 0;
     virtual CaptureResult connectDevice(int index) = 0;
@@ -130,7 +133,11 @@ public:
     virtual CaptureResult setPreview(bool on) = 0;
     virtual bool preview() const = 0;
 
-    // One picture to a file (JPEG, or BMP by the name's extension).
+    // One picture to a file (JPEG, or BMP by the name's extension). The
+    // screen never waits for the camera: the next picture is written when it
+    // comes, told by statusChanged, or by warning when the camera sends none
+    // (it is then told stopped) or the file cannot be written. Fails at once when no camera
+    // is connected or one picture is still being taken.
     virtual CaptureResult captureFrame(const FrameCaptureOptions& options) = 0;
     // A recording to an AVI file, until stopStream or the time limit.
     virtual CaptureResult startStream(const QString& aviFile) = 0;
@@ -166,4 +173,11 @@ Q_SIGNALS:
     void warning(const QString& text);
     void deviceChanged(CaptureDevice::Category category, CaptureDevice::Change change, int index,
                        const QString& name);
+    // The connected camera stopped sending pictures (pulled out, silent
+    // for more than a second, a read its driver refused): a recording under
+    // way has ended with every frame it holds, and the camera is
+    // disconnected. Told once, after the fact.
+    void cameraStopped(const QString& reason);
+    // A camera was connected or disconnected.
+    void connectionChanged(bool connected);
 };

@@ -25,20 +25,21 @@ QStringList DayCameraSource::inputs() const
     return {QStringLiteral("Shore camera")};
 }
 
-std::expected<void, QString> DayCameraSource::start(const Format& format, int rate, int, Sink sink)
+std::expected<void, QString> DayCameraSource::start(const Format& format, int rate, int, Sink sink, Ended ended)
 {
     stop();
     if (!format.size.isValid() || rate <= 0)
         return std::unexpected(QStringLiteral("the virtual camera needs a picture size and a frame rate"));
     if (!(day_.seconds > 0.0))
         return std::unexpected(QStringLiteral("the day to film is empty"));
-    thread_ = std::jthread([this, size = format.size, rate, sink = std::move(sink)](std::stop_token stop) {
-        run(stop, size, rate, sink);
-    });
+    thread_ = std::jthread(
+        [this, size = format.size, rate, sink = std::move(sink), ended = std::move(ended)](std::stop_token stop) {
+            run(stop, size, rate, sink, ended);
+        });
     return {};
 }
 
-void DayCameraSource::run(std::stop_token stop, QSize size, int rate, const Sink& sink) const
+void DayCameraSource::run(std::stop_token stop, QSize size, int rate, const Sink& sink, const Ended& ended) const
 {
     using Clock = std::chrono::steady_clock;
     const DayLake lake(day_, size);
@@ -57,13 +58,16 @@ void DayCameraSource::run(std::stop_token stop, QSize size, int rate, const Sink
         CapturedFrame frame;
         frame.timeUs = tick * 1000000 / rate;
         frame.picture.reset(av_frame_alloc());
-        if (!frame.picture)
-            break;
-        frame.picture->format = AV_PIX_FMT_BGRA; // QImage::Format_RGB32 in memory
-        frame.picture->width = size.width();
-        frame.picture->height = size.height();
-        if (av_frame_get_buffer(frame.picture.get(), 0) < 0)
-            break;
+        if (frame.picture) {
+            frame.picture->format = AV_PIX_FMT_BGRA; // QImage::Format_RGB32 in memory
+            frame.picture->width = size.width();
+            frame.picture->height = size.height();
+        }
+        if (!frame.picture || av_frame_get_buffer(frame.picture.get(), 0) < 0) {
+            if (ended)
+                ended(QStringLiteral("the virtual camera ran out of memory"));
+            return;
+        }
         QImage picture(frame.picture->data[0], size.width(), size.height(), frame.picture->linesize[0],
                        QImage::Format_RGB32);
         const uchar* const buffer = picture.constBits();

@@ -21,12 +21,13 @@ public:
     // The virtual camera's sizes, colour format and rates.
     QList<Format> formats() const override;
     QStringList inputs() const override;
-    std::expected<void, QString> start(const Format& format, int rate, int input, Sink sink) override;
+    std::expected<void, QString> start(const Format& format, int rate, int input, Sink sink,
+                                       Ended ended = {}) override;
     void stop() override;
     bool running() const override { return thread_.joinable(); }
 
 private:
-    void run(std::stop_token stop, QSize size, int rate, const Sink& sink) const;
+    void run(std::stop_token stop, QSize size, int rate, const Sink& sink, const Ended& ended) const;
 
     JumpDay day_;
     std::jthread thread_; // last: started once everything it uses exists

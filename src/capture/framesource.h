@@ -20,6 +20,10 @@ public:
         QList<int> rates;    // frames per second it offers at this size
     };
     using Sink = std::function<void(CapturedFrame)>;
+    // Told once, on the camera's thread, when the camera stops by itself
+    // (pulled out, a read its driver refused), with the reason; never
+    // after stop().
+    using Ended = std::function<void(const QString& reason)>;
 
     virtual ~FrameSource() = default;
 
@@ -28,9 +32,12 @@ public:
 
     // Starts delivering pictures of the chosen size and pixel format at about
     // `rate` per second. Fails with the reason when the camera refuses.
-    virtual std::expected<void, QString> start(const Format& format, int rate, int input, Sink sink) = 0;
+    virtual std::expected<void, QString> start(const Format& format, int rate, int input, Sink sink,
+                                               Ended ended = {})
+        = 0;
     // Returns once no picture will reach the sink any more.
     virtual void stop() = 0;
+    // Started and not stopped, by stop() or by itself.
     virtual bool running() const = 0;
 
     // A camera whose scene starts over when a recording starts (the virtual

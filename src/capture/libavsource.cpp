@@ -1,5 +1,6 @@
 #include "capture/libavsource.h"
 
+#include "capture/camerafaults.h"
 #include "capture/ffmpegerror.h"
 #include "capture/libavdevices.h"
 
@@ -10,6 +11,9 @@ extern "C" {
 #include <chrono>
 
 namespace {
+
+// How long a camera may take to open and send its first picture.
+constexpr int openSeconds = 5;
 
 // FFmpeg's name for a Video4Linux2 pixel format, as its device layer takes
 // it in "input_format".
@@ -39,7 +43,7 @@ LibavSource::~LibavSource()
     stop();
 }
 
-std::expected<void, QString> LibavSource::start(const Format& format, int rate, int input, Sink sink)
+std::expected<void, QString> LibavSource::start(const Format& format, int rate, int input, Sink sink, Ended ended)
 {
     stop();
     RegisterLibavDevices();
@@ -64,43 +68,71 @@ std::expected<void, QString> LibavSource::start(const Format& format, int rate, 
         av_dict_free(&options);
         return std::unexpected(QStringLiteral("out of memory"));
     }
-    stopping_ = false;
-    context->interrupt_callback = InterruptWhen(stopping_);
+    // Reads that would wait answer "again" instead; opening gives up after
+    // a few seconds of a camera that sends nothing.
+    context->flags |= AVFMT_FLAG_NONBLOCK;
+    auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(openSeconds);
+    context->interrupt_callback = {[](void* at) {
+                                       const auto deadline = *static_cast<std::chrono::steady_clock::time_point*>(at);
+                                       return std::chrono::steady_clock::now() > deadline ? 1 : 0;
+                                   },
+                                   &giveUpAt};
     const int opened = avformat_open_input(&context, url_.constData(), layer, &options);
     av_dict_free(&options);
-    if (opened < 0) {
+    if (opened < 0)
         return std::unexpected(FfmpegErrorText(opened));
-    }
     if (avformat_find_stream_info(context, nullptr) < 0 || context->nb_streams < 1
         || context->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
         avformat_close_input(&context);
         return std::unexpected(QStringLiteral("the camera delivers no pictures"));
     }
-    thread_ = std::thread([this, context, sink = std::move(sink)] { run(context, sink); });
+    context->interrupt_callback = {}; // the camera's thread sets its own
+    ended_ = false;
+    thread_ = std::jthread([this, context, sink = std::move(sink), ended = std::move(ended)](std::stop_token stop) {
+        run(stop, context, sink, ended);
+    });
     return {};
 }
 
-void LibavSource::run(AVFormatContext* context, Sink sink)
+void LibavSource::run(std::stop_token stop, AVFormatContext* context, const Sink& sink, const Ended& ended)
 {
     FormatContextPtr input(context);
+    input->interrupt_callback = {
+        [](void* token) { return static_cast<const std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop};
+    const auto end = [&](const QString& reason) {
+        ended_ = true;
+        if (ended)
+            ended(reason);
+    };
     const AVStream* stream = input->streams[0];
     const bool jpeg = stream->codecpar->codec_id == AV_CODEC_ID_MJPEG;
     CodecContextPtr decoder;
     if (!jpeg) {
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (!codec)
-            return;
-        decoder.reset(avcodec_alloc_context3(codec));
+        if (codec)
+            decoder.reset(avcodec_alloc_context3(codec));
         if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0
             || avcodec_open2(decoder.get(), codec, nullptr) < 0)
-            return;
+            return end(QStringLiteral("the camera's pictures cannot be decoded"));
     }
     const bool paced = deviceFormat_ == "lavfi";
     const auto began = std::chrono::steady_clock::now();
     int64_t firstUs = AV_NOPTS_VALUE;
 
     PacketPtr packet(av_packet_alloc());
-    while (packet && !stopping_ && av_read_frame(input.get(), packet.get()) >= 0) {
+    if (!packet)
+        return end(FfmpegErrorText(AVERROR(ENOMEM)));
+    while (!stop.stop_requested()) {
+        const int read = av_read_frame(input.get(), packet.get());
+        if (read == AVERROR(EAGAIN)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            continue;
+        }
+        if (read < 0) {
+            if (!stop.stop_requested())
+                end(CameraReadFailedReason(read));
+            return;
+        }
         if (packet->stream_index != 0) {
             av_packet_unref(packet.get());
             continue;
@@ -135,7 +167,8 @@ void LibavSource::run(AVFormatContext* context, Sink sink)
 
 void LibavSource::stop()
 {
-    stopping_ = true;
-    if (thread_.joinable())
+    if (thread_.joinable()) {
+        thread_.request_stop();
         thread_.join();
+    }
 }

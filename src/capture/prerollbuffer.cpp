@@ -11,16 +11,15 @@ constexpr size_t waitingRoom = 2;
 
 } // namespace
 
-PrerollBuffer::PrerollBuffer() : thread_([this] { run(); }) {}
+PrerollBuffer::PrerollBuffer()
+{
+    encoder_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
 
 PrerollBuffer::~PrerollBuffer()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    encoder_.request_stop();
+    encoder_.join();
 }
 
 void PrerollBuffer::configure(int seconds, int width, int height, int rate)
@@ -68,15 +67,14 @@ void PrerollBuffer::trim(int64_t newestTimeUs)
     }
 }
 
-void PrerollBuffer::run()
+void PrerollBuffer::run(std::stop_token stop)
 {
     std::unique_ptr<MjpegEncoder> encoder;
     MjpegEncoder::Settings encoderSettings;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-        if (stopping_)
-            return;
+        if (!wake_.wait(lock, stop, [&] { return !waiting_.empty(); }))
+            return; // stopped
         CapturedFrame frame = std::move(waiting_.front());
         waiting_.pop_front();
         const int generation = generation_;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -44,14 +45,12 @@ public:
     int picturesKept() const;
 
 private:
-    void run();
+    void run(std::stop_token stop);
     void trim(int64_t newestTimeUs); // with the mutex held
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable_any wake_;
     std::condition_variable idle_;
-    std::thread thread_;
-    bool stopping_ = false;
     bool encoding_ = false;
     int generation_ = 0; // changes with configure(), so a picture encoded before is not kept
     int seconds_ = 0;
@@ -59,4 +58,5 @@ private:
     std::deque<CapturedFrame> waiting_; // decoded pictures for the encoder
     std::deque<CapturedFrame> kept_;    // JPEG pictures, oldest first
     int64_t bytesKept_ = 0;
+    std::jthread encoder_; // last: started once everything it uses exists
 };

@@ -18,7 +18,8 @@ int64_t SoundSource::SteadyNowUs()
 
 std::expected<std::unique_ptr<SoundSource>, QString> SoundSource::start(const QByteArray& deviceFormat,
                                                                        const QByteArray& url,
-                                                                       const AudioFormat& format, Sink sink)
+                                                                       const AudioFormat& format, Sink sink,
+                                                                       Ended ended)
 {
     if (format.sampleRate <= 0 || (format.channels != 1 && format.channels != 2))
         return std::unexpected(QStringLiteral("the sound format is not usable"));
@@ -44,7 +45,6 @@ std::expected<std::unique_ptr<SoundSource>, QString> SoundSource::start(const QB
         av_dict_free(&options);
         return std::unexpected(FfmpegErrorText(AVERROR(ENOMEM)));
     }
-    context->interrupt_callback = InterruptWhen(sound->stopping_);
     const int opened = avformat_open_input(&context, source.constData(), layer, &options);
     av_dict_free(&options);
     if (opened < 0)
@@ -59,28 +59,38 @@ std::expected<std::unique_ptr<SoundSource>, QString> SoundSource::start(const QB
                                    .arg(format.sampleRate)
                                    .arg(format.channels));
     const bool paced = deviceFormat == "lavfi";
-    sound->thread_ = std::thread(
-        [s = sound.get(), raw = input.release(), sink = std::move(sink), paced] { s->run(raw, sink, paced); });
+    sound->thread_ = std::jthread([s = sound.get(), raw = input.release(), sink = std::move(sink),
+                                   ended = std::move(ended), paced](std::stop_token stop) {
+        s->run(stop, raw, sink, ended, paced);
+    });
     return sound;
 }
 
 SoundSource::~SoundSource()
 {
-    stopping_ = true;
+    thread_.request_stop();
     if (thread_.joinable())
         thread_.join();
 }
 
-void SoundSource::run(AVFormatContext* context, Sink sink, bool paced)
+void SoundSource::run(std::stop_token stop, AVFormatContext* context, const Sink& sink, const Ended& ended,
+                      bool paced)
 {
     FormatContextPtr input(context);
+    input->interrupt_callback = {
+        [](void* token) { return static_cast<const std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop};
     const AVStream* stream = input->streams[0];
     const auto began = std::chrono::steady_clock::now();
     const int bytesPerSample = 2 * stream->codecpar->ch_layout.nb_channels;
     const int64_t rate = stream->codecpar->sample_rate;
     int64_t firstUs = AV_NOPTS_VALUE;
     PacketPtr packet(av_packet_alloc());
-    while (packet && !stopping_ && av_read_frame(input.get(), packet.get()) >= 0) {
+    while (packet && !stop.stop_requested()) {
+        if (const int read = av_read_frame(input.get(), packet.get()); read < 0) {
+            if (!stop.stop_requested() && ended)
+                ended(QStringLiteral("the sound input could not be read: %1").arg(FfmpegErrorText(read)));
+            return;
+        }
         if (packet->stream_index == 0 && packet->size > 0) {
             if (paced && packet->pts != AV_NOPTS_VALUE) {
                 // A test source runs ahead of the clock: each block is let

@@ -5,11 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 // Sound as an input delivered it: 16-bit signed samples, channels
@@ -26,12 +26,16 @@ struct SoundBlock {
 class SoundSource {
 public:
     using Sink = std::function<void(SoundBlock)>;
+    // Told once, on the input's thread, when the input stops by itself (a
+    // sound card pulled out), with the reason; never while it is destroyed.
+    using Ended = std::function<void(const QString& reason)>;
 
     // Starts delivering; fails with the reason when the input cannot be
     // opened or does not give 16-bit sound at the asked rate and channels.
     static std::expected<std::unique_ptr<SoundSource>, QString> start(const QByteArray& deviceFormat,
                                                                      const QByteArray& url,
-                                                                     const AudioFormat& format, Sink sink);
+                                                                     const AudioFormat& format, Sink sink,
+                                                                     Ended ended = {});
     // Returns once no block will reach the sink any more.
     ~SoundSource();
     SoundSource(const SoundSource&) = delete;
@@ -42,8 +46,7 @@ public:
 
 private:
     SoundSource() = default;
-    void run(struct AVFormatContext* input, Sink sink, bool paced);
+    void run(std::stop_token stop, struct AVFormatContext* input, const Sink& sink, const Ended& ended, bool paced);
 
-    std::thread thread_;
-    std::atomic<bool> stopping_ = false;
+    std::jthread thread_;
 };

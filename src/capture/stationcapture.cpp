@@ -1,5 +1,6 @@
 #include "capture/stationcapture.h"
 
+#include "capture/camerafaults.h"
 #include "capture/framewatch.h"
 #include "capture/prerollbuffer.h"
 #include "capture/previewpicture.h"
@@ -9,12 +10,12 @@
 #include <QImageWriter>
 #include <QPainter>
 
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 
 namespace {
 
-constexpr int noPictureWaitMs = 3000;
+constexpr int cameraWatchMs = 200;
 
 CaptureResult Fail(uint32_t code, const QString& description)
 {
@@ -26,17 +27,53 @@ CaptureResult NotConnected()
     return Fail(CaptureFailure::notConnected, QStringLiteral("No capture device is connected"));
 }
 
+CaptureResult Busy()
+{
+    return Fail(CaptureFailure::busy, QStringLiteral("A recording is under way"));
+}
+
 QString SizeName(QSize size)
 {
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 
-// The sound inputs of the station: the ALSA devices that capture ("plug"
-// devices, which convert to the rate and channels a recording asks for),
-// and a test tone, always last, to try recording sound without a sound card.
-QList<StationCapture::SoundInput> SoundInputs()
+// The file name of the nth picture when each picture gets the next number:
+// "shot.jpg" becomes "shot1.jpg", "shot2.jpg" and so on.
+QString NumberedFileName(const QString& fileName, int number)
 {
-    QList<StationCapture::SoundInput> inputs;
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return fileName.left(fileName.size() - suffix.size()) + QString::number(number) + suffix;
+}
+
+// Follows a device list to what is found now, telling each change: the
+// devices gone first, from the end, so each index is the one the list had;
+// then the new ones at their places.
+template <typename Device, typename Removed, typename Added>
+void FollowDevices(QList<Device>& devices, const QList<Device>& now, Removed removed, Added added)
+{
+    for (qsizetype i = devices.size() - 1; i >= 0; --i) {
+        if (now.contains(devices[i]))
+            continue;
+        const Device gone = devices.takeAt(i);
+        removed(int(i), gone);
+    }
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (i < devices.size() && now[i] == devices[i])
+            continue;
+        devices.insert(i, now[i]);
+        added(int(i), now[i]);
+    }
+}
+
+} // namespace
+
+// The ALSA devices that capture are recorded through their "plug" devices,
+// which convert to the rate and channels a recording asks for; the test
+// tone tries recording sound without a sound card.
+QList<StationCapture::SoundInput> StationCapture::SystemSoundInputs()
+{
+    QList<SoundInput> inputs;
     QFile pcm(QStringLiteral("/proc/asound/pcm"));
     if (pcm.open(QIODevice::ReadOnly | QIODevice::Text)) {
         // "00-01: ALC3246 Analog : ALC3246 Analog : playback 1 : capture 1"
@@ -50,50 +87,62 @@ QList<StationCapture::SoundInput> SoundInputs()
             inputs.append({QString::fromUtf8(fields[1].trimmed()), "alsa", url});
         }
     }
-    inputs.append({QString::fromLatin1(StationCapture::testToneName), "lavfi", "sine=frequency=440:beep_factor=4"});
+    inputs.append({QString::fromLatin1(testToneName), "lavfi", "sine=frequency=440:beep_factor=4"});
     return inputs;
 }
 
-// The file name of the nth picture when each picture gets the next number:
-// "shot.jpg" becomes "shot1.jpg", "shot2.jpg" and so on.
-QString NumberedFileName(const QString& fileName, int number)
-{
-    const QFileInfo info(fileName);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return fileName.left(fileName.size() - suffix.size()) + QString::number(number) + suffix;
-}
-
-} // namespace
-
-// What the camera's thread and the screen's thread share: where pictures go.
+// What the other threads and this object's thread share. The camera's
+// thread converts and hands over outside the lock, so the screen never
+// waits for a picture to be decoded or a pre-roll to be gathered.
 struct StationCapture::Feed {
     std::mutex mutex;
-    std::condition_variable pictureTaken;
-    AviRecorder* recorder = nullptr;
+    std::shared_ptr<AviRecorder> recorder;
     bool waitingForSceneStart = false; // the recording begins with the scene
     bool prerollDue = false;           // the recording's first picture has not come yet
-    PrerollBuffer preroll;             // pictures of the seconds before a recording
     bool previewWanted = false;
-    bool previewShown = true; // the screen has taken the last preview picture
+    bool previewTaken = true; // the screen has taken the last preview picture
+    QImage preview;
     bool pictureWanted = false;
+    bool pictureReady = false;
     QImage picture;
+    int cameraEnded = 0;    // the generation of a camera that ended by itself
+    QString cameraEndedReason;
+    int recordingEnded = 0; // the generation of a recording that ended by itself
+    QString soundEndedReason;
+
+    std::atomic<int64_t> lastPictureUs = 0; // 0 until the camera's first picture
     std::shared_ptr<FrameWatch> watch; // sees every picture, whatever else takes it
+    PrerollBuffer preroll;    // pictures of the seconds before a recording; locks itself
     PreviewPicture converter; // camera thread only
 };
 
 StationCapture::StationCapture(QObject* parent)
-    : StationCapture([] { return FindV4l2Devices(); }, QStringLiteral("/dev"), parent)
+    : StationCapture([] { return FindV4l2Devices(); }, QStringLiteral("/dev"), {}, QStringLiteral("/dev/snd"),
+                     parent)
 {
 }
 
-StationCapture::StationCapture(CameraFinder findCameras, const QString& deviceDirectory, QObject* parent)
-    : CaptureDevice(parent), findCameras_(std::move(findCameras)), feed_(std::make_shared<Feed>())
+StationCapture::StationCapture(CameraFinder findCameras, const QString& deviceDirectory, SoundFinder findSound,
+                               const QString& soundDirectory, QObject* parent)
+    : CaptureDevice(parent)
+    , findCameras_(std::move(findCameras))
+    , findSound_(findSound ? std::move(findSound) : SoundFinder(&StationCapture::SystemSoundInputs))
+    , soundDirectory_(soundDirectory)
+    , faults_(std::make_shared<CameraFaults>())
+    , feed_(std::make_shared<Feed>())
 {
     cameras_ = StationCameras(findCameras_());
-    soundInputs_ = SoundInputs();
-    if (!deviceDirectory.isEmpty())
-        deviceWatcher_.addPath(deviceDirectory);
-    connect(&deviceWatcher_, &QFileSystemWatcher::directoryChanged, this, &StationCapture::rescanCameras);
+    soundInputs_ = findSound_();
+    for (const QString& directory : {deviceDirectory, soundDirectory})
+        if (!directory.isEmpty())
+            deviceWatcher_.addPath(directory);
+    connect(&deviceWatcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& directory) {
+        // A sound card's nodes appear in /dev too when its folder is new.
+        if (directory != soundDirectory_)
+            rescanCameras();
+        rescanSound();
+    });
+    connect(this, &StationCapture::workWaiting, this, &StationCapture::takeWork, Qt::QueuedConnection);
     statisticsTimer_.setInterval(500);
     connect(&statisticsTimer_, &QTimer::timeout, this, [this] {
         const CaptureStatistics s = statistics();
@@ -101,6 +150,8 @@ StationCapture::StationCapture(CameraFinder findCameras, const QString& deviceDi
                                                    .arg(s.framesCaptured)
                                                    .arg(s.framesDropped));
     });
+    cameraWatch_.setInterval(cameraWatchMs);
+    connect(&cameraWatch_, &QTimer::timeout, this, &StationCapture::watchCamera);
 }
 
 StationCapture::~StationCapture()
@@ -119,6 +170,14 @@ QStringList StationCapture::videoDevices() const
     return names;
 }
 
+QStringList StationCapture::videoDevicePaths() const
+{
+    QStringList paths;
+    for (const StationCamera& camera : cameras_)
+        paths.append(camera.path);
+    return paths;
+}
+
 void StationCapture::setVideoDeviceIndex(int index)
 {
     if (index >= 0 && index < cameras_.size())
@@ -127,28 +186,44 @@ void StationCapture::setVideoDeviceIndex(int index)
 
 void StationCapture::rescanCameras()
 {
-    const QList<StationCamera> now = StationCameras(findCameras_());
-    // Removed first, from the end, so each index is the one the list had.
-    for (qsizetype i = cameras_.size() - 1; i >= 0; --i) {
-        if (now.contains(cameras_[i]))
-            continue;
-        const StationCamera gone = cameras_.takeAt(i);
-        if (connectedIndex_ == i)
-            disconnectDevice();
-        else if (connectedIndex_ > i)
-            --connectedIndex_;
-        if (deviceIndex_ >= cameras_.size())
-            deviceIndex_ = int(cameras_.size()) - 1;
-        Q_EMIT deviceChanged(Category::Video, Change::Removed, int(i), gone.name);
-    }
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        if (i < cameras_.size() && now[i] == cameras_[i])
-            continue;
-        cameras_.insert(i, now[i]);
-        if (connectedIndex_ >= i)
-            ++connectedIndex_;
-        Q_EMIT deviceChanged(Category::Video, Change::Added, int(i), now[i].name);
-    }
+    FollowDevices(
+        cameras_, StationCameras(findCameras_()),
+        [this](int index, const StationCamera& gone) {
+            if (connectedIndex_ == index) {
+                connectedIndex_ = -1; // its formats went with it
+                cameraFailed(CameraUnpluggedReason());
+            } else if (connectedIndex_ > index) {
+                --connectedIndex_;
+            }
+            if (deviceIndex_ >= cameras_.size())
+                deviceIndex_ = int(cameras_.size()) - 1;
+            else if (deviceIndex_ > index)
+                --deviceIndex_;
+            Q_EMIT deviceChanged(Category::Video, Change::Removed, index, gone.name);
+        },
+        [this](int index, const StationCamera& added) {
+            if (connectedIndex_ >= index)
+                ++connectedIndex_;
+            Q_EMIT deviceChanged(Category::Video, Change::Added, index, added.name);
+        });
+}
+
+void StationCapture::rescanSound()
+{
+    FollowDevices(
+        soundInputs_, findSound_(),
+        [this](int index, const SoundInput& gone) {
+            if (audioDeviceIndex_ == index)
+                audioDeviceIndex_ = -1; // "None": no recording waits for a card that has gone
+            else if (audioDeviceIndex_ > index)
+                --audioDeviceIndex_;
+            Q_EMIT deviceChanged(Category::Audio, Change::Removed, index, gone.name);
+        },
+        [this](int index, const SoundInput& added) {
+            if (audioDeviceIndex_ >= index)
+                ++audioDeviceIndex_;
+            Q_EMIT deviceChanged(Category::Audio, Change::Added, index, added.name);
+        });
 }
 
 CaptureResult StationCapture::connectDevice(int index)
@@ -156,10 +231,11 @@ CaptureResult StationCapture::connectDevice(int index)
     if (index < 0 || index >= cameras_.size())
         return Fail(CaptureFailure::notAvailable, QStringLiteral("There is no capture device %1").arg(index));
     if (recorder_)
-        return Fail(CaptureFailure::busy, QStringLiteral("A recording is under way"));
+        return Busy();
     disconnectDevice();
     const StationCamera& camera = cameras_[index];
-    source_ = camera.path.isEmpty() && virtualScene_ ? virtualScene_() : camera.open();
+    source_ = std::make_unique<FaultableSource>(
+        camera.path.isEmpty() && virtualScene_ ? virtualScene_() : camera.open(), faults_);
     deviceIndex_ = index;
     connectedIndex_ = index;
     sizes_.clear();
@@ -174,6 +250,7 @@ CaptureResult StationCapture::connectDevice(int index)
     resolutionIndex_ = sizes_.isEmpty() ? -1 : std::max(0, int(sizes_.indexOf(QSize(1280, 720))));
     colourFormatIndex_ = pixelFormats_.isEmpty() ? -1 : 0;
     inputIndex_ = 0;
+    Q_EMIT connectionChanged(true);
     return {};
 }
 
@@ -181,9 +258,19 @@ void StationCapture::disconnectDevice()
 {
     if (recorder_)
         endRecording(false);
+    const bool wasConnected = source_ != nullptr;
     if (source_)
         source_->stop();
     source_.reset();
+    ++cameraGeneration_;
+    cameraWatch_.stop();
+    if (pendingPicture_) {
+        {
+            std::lock_guard lock(feed_->mutex);
+            feed_->pictureWanted = false;
+        }
+        finishPicture({});
+    }
     resetPreroll(false);
     connectedIndex_ = -1;
     preview_ = false;
@@ -194,6 +281,8 @@ void StationCapture::disconnectDevice()
     sizes_.clear();
     pixelFormats_.clear();
     resolutionIndex_ = colourFormatIndex_ = -1;
+    if (wasConnected)
+        Q_EMIT connectionChanged(false);
 }
 
 QStringList StationCapture::resolutions() const
@@ -220,8 +309,19 @@ CaptureResult StationCapture::chooseFormat(int& chosen, int index, qsizetype off
         return NotConnected();
     if (index < 0 || index >= offered)
         return Fail(CaptureFailure::notAvailable, QStringLiteral("The camera has no %1 %2").arg(what).arg(index));
-    chosen = index;
-    return restartCamera();
+    if (recorder_)
+        return Busy();
+    const int previous = std::exchange(chosen, index);
+    const bool running = source_->running();
+    CaptureResult restarted = restartCamera();
+    if (!restarted) {
+        // The camera runs on as it was, or is told stopped when it cannot.
+        chosen = previous;
+        if (running)
+            if (const CaptureResult again = runCamera(true); !again)
+                cameraFailed(again.error().description);
+    }
+    return restarted;
 }
 
 CaptureResult StationCapture::setResolutionIndex(int index)
@@ -255,7 +355,8 @@ void StationCapture::setFrameRate(int framesPerSecond)
         return;
     frameRate_ = framesPerSecond;
     if (source_ && !recorder_)
-        (void)restartCamera();
+        if (const CaptureResult restarted = restartCamera(); !restarted)
+            cameraFailed(restarted.error().description);
 }
 
 void StationCapture::setTimeLimit(int seconds)
@@ -303,62 +404,91 @@ CaptureResult StationCapture::runCamera(bool wanted)
         return NotConnected();
     if (!wanted) {
         source_->stop();
+        ++cameraGeneration_;
+        cameraWatch_.stop();
         resetPreroll(false);
         return {};
     }
     if (source_->running())
         return {};
-    // The camera's thread reaches the screen only through queued calls on
-    // this object, which Qt drops once the object is gone.
+    const int generation = ++cameraGeneration_;
+    // The camera's thread reaches this object only through workWaiting,
+    // whose queued calls Qt drops once the object is gone; it keeps the
+    // feed alive while it hands a picture over.
     std::weak_ptr<Feed> weakFeed = feed_;
     auto sink = [this, weakFeed](CapturedFrame frame) {
         const std::shared_ptr<Feed> feed = weakFeed.lock();
         if (!feed)
             return;
-        std::unique_lock lock(feed->mutex);
-        if (feed->watch)
-            feed->watch->offer(frame);
-        const bool forPreview = feed->previewWanted && feed->previewShown;
-        if (forPreview || feed->pictureWanted) {
-            QImage image = feed->converter.toImage(frame);
-            if (feed->pictureWanted) {
-                feed->picture = image;
-                feed->pictureWanted = false;
-                feed->pictureTaken.notify_all();
-            }
-            if (forPreview && !image.isNull()) {
-                feed->previewShown = false;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, image] {
-                        {
-                            std::lock_guard relock(feed_->mutex);
-                            feed_->previewShown = true;
-                        }
-                        Q_EMIT previewFrame(image);
-                    },
-                    Qt::QueuedConnection);
+        feed->lastPictureUs = SoundSource::SteadyNowUs();
+        bool forPreview = false;
+        bool forPicture = false;
+        bool takePreroll = false;
+        std::shared_ptr<AviRecorder> recorder;
+        std::shared_ptr<FrameWatch> watch;
+        {
+            std::lock_guard lock(feed->mutex);
+            forPreview = feed->previewWanted && feed->previewTaken;
+            forPicture = feed->pictureWanted;
+            watch = feed->watch;
+            // Until the recording's first picture, pictures go to the
+            // pre-roll: the virtual camera's pictures before its scene
+            // starts over show the lake as the preview did, and come first
+            // in the file.
+            if (feed->recorder && !(feed->waitingForSceneStart && !frame.sceneStart)) {
+                recorder = feed->recorder;
+                feed->waitingForSceneStart = false;
+                takePreroll = std::exchange(feed->prerollDue, false);
             }
         }
-        // Until the recording's first picture, pictures go to the pre-roll:
-        // the virtual camera's pictures before its scene starts over show
-        // the lake as the preview did, and come first in the file.
-        if (!feed->recorder || (feed->waitingForSceneStart && !frame.sceneStart)) {
+        if (watch)
+            watch->offer(frame);
+        if (forPreview || forPicture) {
+            QImage image = feed->converter.toImage(frame);
+            bool handed = false;
+            {
+                std::lock_guard lock(feed->mutex);
+                if (forPicture && feed->pictureWanted) {
+                    feed->picture = image;
+                    feed->pictureWanted = false;
+                    feed->pictureReady = handed = true;
+                }
+                if (forPreview && feed->previewWanted && !image.isNull()) {
+                    feed->preview = std::move(image);
+                    feed->previewTaken = false;
+                    handed = true;
+                }
+            }
+            if (handed)
+                Q_EMIT workWaiting(QPrivateSignal());
+        }
+        if (!recorder) {
             feed->preroll.add(std::move(frame));
             return;
         }
-        feed->waitingForSceneStart = false;
-        if (feed->prerollDue) {
-            feed->prerollDue = false;
-            feed->recorder->submitPreroll(feed->preroll.take(frame.timeUs));
+        if (takePreroll)
+            recorder->submitPreroll(feed->preroll.take(frame.timeUs));
+        recorder->submit(std::move(frame));
+    };
+    auto ended = [this, weakFeed, generation](const QString& reason) {
+        const std::shared_ptr<Feed> feed = weakFeed.lock();
+        if (!feed)
+            return;
+        {
+            std::lock_guard lock(feed->mutex);
+            feed->cameraEnded = generation;
+            feed->cameraEndedReason = reason;
         }
-        feed->recorder->submit(std::move(frame));
+        Q_EMIT workWaiting(QPrivateSignal());
     };
     resetPreroll(true);
-    if (auto started = source_->start(chosenFormat(), frameRate_, inputIndex_, sink); !started) {
+    feed_->lastPictureUs = 0;
+    cameraStartedUs_ = SoundSource::SteadyNowUs();
+    if (auto started = source_->start(chosenFormat(), frameRate_, inputIndex_, sink, ended); !started) {
         resetPreroll(false);
         return Fail(CaptureFailure::cameraRefused, started.error());
     }
+    cameraWatch_.start();
     return {};
 }
 
@@ -367,9 +497,69 @@ CaptureResult StationCapture::restartCamera()
     if (!source_ || !source_->running())
         return {};
     if (recorder_)
-        return Fail(CaptureFailure::busy, QStringLiteral("A recording is under way"));
+        return Busy();
     source_->stop();
     return runCamera(true);
+}
+
+void StationCapture::watchCamera()
+{
+    if (!source_ || !source_->running())
+        return; // stopped, or it told its end itself
+    if (auto silent = CameraSilence(cameraStartedUs_, feed_->lastPictureUs, SoundSource::SteadyNowUs()))
+        cameraFailed(*silent);
+}
+
+void StationCapture::takeWork()
+{
+    QImage preview;
+    QImage picture;
+    bool pictureReady = false;
+    QString cameraEnded;
+    bool recordingEnded = false;
+    QString soundEnded;
+    {
+        std::lock_guard lock(feed_->mutex);
+        if (!feed_->previewTaken) {
+            preview = std::move(feed_->preview);
+            feed_->preview = QImage();
+            feed_->previewTaken = true;
+        }
+        if (std::exchange(feed_->pictureReady, false)) {
+            pictureReady = true;
+            picture = std::move(feed_->picture);
+            feed_->picture = QImage();
+        }
+        if (std::exchange(feed_->cameraEnded, 0) == cameraGeneration_)
+            cameraEnded = feed_->cameraEndedReason;
+        recordingEnded = std::exchange(feed_->recordingEnded, 0) == recordingGeneration_;
+        soundEnded = std::exchange(feed_->soundEndedReason, QString());
+    }
+    if (!preview.isNull() && preview_)
+        Q_EMIT previewFrame(preview);
+    if (pictureReady)
+        finishPicture(std::move(picture));
+    if (recordingEnded && recorder_)
+        endRecording(true);
+    if (!soundEnded.isEmpty())
+        Q_EMIT statusChanged(0, soundEnded);
+    if (!cameraEnded.isEmpty() && source_)
+        cameraFailed(cameraEnded);
+}
+
+void StationCapture::cameraFailed(const QString& reason)
+{
+    if (!source_)
+        return;
+    source_->stop();
+    ++cameraGeneration_;
+    cameraWatch_.stop();
+    if (recorder_)
+        endRecording(false, reason);
+    disconnectDevice();
+    // Told from the event loop, after the camera has gone: whoever listens
+    // may show a message without this object being half way through a change.
+    QMetaObject::invokeMethod(this, [this, reason] { Q_EMIT cameraStopped(reason); }, Qt::QueuedConnection);
 }
 
 CaptureResult StationCapture::setPreview(bool on)
@@ -379,35 +569,48 @@ CaptureResult StationCapture::setPreview(bool on)
     {
         std::lock_guard lock(feed_->mutex);
         feed_->previewWanted = on;
-        feed_->previewShown = true;
+        feed_->previewTaken = true;
+        feed_->preview = QImage();
     }
     preview_ = on;
     if (!source_)
         return {};
-    return runCamera(on || recorder_);
+    return runCamera(on || recorder_ || pendingPicture_);
 }
 
 CaptureResult StationCapture::captureFrame(const FrameCaptureOptions& options)
 {
     if (!source_)
         return NotConnected();
+    if (pendingPicture_)
+        return Fail(CaptureFailure::busy, QStringLiteral("A picture is being taken"));
     const bool wasRunning = source_->running();
     if (auto running = runCamera(true); !running)
         return running;
-    QImage picture;
     {
-        std::unique_lock lock(feed_->mutex);
+        std::lock_guard lock(feed_->mutex);
         feed_->pictureWanted = true;
-        feed_->pictureTaken.wait_for(lock, std::chrono::milliseconds(noPictureWaitMs),
-                                     [&] { return !feed_->pictureWanted; });
-        feed_->pictureWanted = false;
-        picture = std::move(feed_->picture);
+        feed_->pictureReady = false;
         feed_->picture = QImage();
     }
-    if (!wasRunning)
+    // The next picture is the one; a camera that sends none is found by
+    // the camera watch, which ends the wait.
+    pendingPicture_ = PendingPicture{options, !wasRunning};
+    return {};
+}
+
+void StationCapture::finishPicture(QImage picture)
+{
+    const std::optional<PendingPicture> pending = std::exchange(pendingPicture_, std::nullopt);
+    if (!pending)
+        return;
+    if (pending->stopCamera && source_ && !preview_ && !recorder_)
         (void)runCamera(false);
-    if (picture.isNull())
-        return Fail(CaptureFailure::cameraRefused, QStringLiteral("The camera delivered no picture"));
+    const FrameCaptureOptions& options = pending->options;
+    if (picture.isNull()) {
+        Q_EMIT warning(QStringLiteral("The camera delivered no picture; nothing was saved to ") + options.fileName);
+        return;
+    }
     if (!options.caption.isEmpty()) {
         QPainter painter(&picture);
         painter.setPen(Qt::white);
@@ -421,9 +624,11 @@ CaptureResult StationCapture::captureFrame(const FrameCaptureOptions& options)
         writer.setFormat("jpg");
     writer.setQuality(std::clamp(options.quality, 1, 100));
     writer.setProgressiveScanWrite(options.progressive);
-    if (!writer.write(picture))
-        return Fail(CaptureFailure::fileFailed, writer.errorString() + QStringLiteral(": ") + fileName);
-    return {};
+    if (!writer.write(picture)) {
+        Q_EMIT warning(QStringLiteral("The picture could not be saved to %1: %2").arg(fileName, writer.errorString()));
+        return;
+    }
+    Q_EMIT statusChanged(0, QStringLiteral("Picture saved to ") + fileName);
 }
 
 CaptureResult StationCapture::startStream(const QString& aviFile)
@@ -431,22 +636,42 @@ CaptureResult StationCapture::startStream(const QString& aviFile)
     if (!source_)
         return NotConnected();
     if (recorder_)
-        return Fail(CaptureFailure::busy, QStringLiteral("A recording is under way"));
+        return Busy();
     const QSize size = sizes_.value(resolutionIndex_);
     AviRecorder::Settings settings{aviFile, size.width(), size.height(), frameRate_, timeLimit_, 3, {}};
     // Sound goes to the recorder once it runs; a sound input that cannot be
     // opened leaves a recording of pictures, and the operator is told.
     std::unique_ptr<SoundSource> sound;
+    std::weak_ptr<Feed> weakFeed = feed_;
     if (audioDeviceIndex_ >= 0 && audioDeviceIndex_ < soundInputs_.size()) {
         const SoundInput& input = soundInputs_[audioDeviceIndex_];
-        std::weak_ptr<Feed> weakFeed = feed_;
-        auto started = SoundSource::start(input.layer, input.url, audioFormat_, [weakFeed](SoundBlock block) {
-            if (const std::shared_ptr<Feed> feed = weakFeed.lock()) {
-                std::lock_guard lock(feed->mutex);
-                if (feed->recorder)
-                    feed->recorder->submitSound(std::move(block));
-            }
-        });
+        auto started = SoundSource::start(
+            input.layer, input.url, audioFormat_,
+            [weakFeed](SoundBlock block) {
+                const std::shared_ptr<Feed> feed = weakFeed.lock();
+                if (!feed)
+                    return;
+                std::shared_ptr<AviRecorder> recorder;
+                {
+                    std::lock_guard lock(feed->mutex);
+                    recorder = feed->recorder;
+                }
+                if (recorder)
+                    recorder->submitSound(std::move(block));
+            },
+            // Told in the status line: a box would stand between the
+            // operator and Contact while the pictures go on.
+            [this, weakFeed, name = input.name](const QString& reason) {
+                if (const std::shared_ptr<Feed> feed = weakFeed.lock()) {
+                    {
+                        std::lock_guard lock(feed->mutex);
+                        feed->soundEndedReason =
+                            QStringLiteral("The sound input %1 stopped (%2); the recording goes on without sound")
+                                .arg(name, reason);
+                    }
+                    Q_EMIT workWaiting(QPrivateSignal());
+                }
+            });
         if (started) {
             sound = std::move(*started);
             settings.sound = audioFormat_;
@@ -461,12 +686,21 @@ CaptureResult StationCapture::startStream(const QString& aviFile)
     recorder_ = std::move(*recorder);
     sound_ = std::move(sound);
     recordingPath_ = aviFile;
-    recorder_->setEndedHandler([this] { QMetaObject::invokeMethod(this, [this] { endRecording(true); }); });
+    const int generation = ++recordingGeneration_;
+    recorder_->setEndedHandler([this, weakFeed, generation] {
+        if (const std::shared_ptr<Feed> feed = weakFeed.lock()) {
+            {
+                std::lock_guard lock(feed->mutex);
+                feed->recordingEnded = generation;
+            }
+            Q_EMIT workWaiting(QPrivateSignal());
+        }
+    });
     // The virtual camera's jump starts over with the recording's first frame.
     const bool sceneStarts = source_->restartsScene();
     {
         std::lock_guard lock(feed_->mutex);
-        feed_->recorder = recorder_.get();
+        feed_->recorder = recorder_;
         feed_->waitingForSceneStart = sceneStarts;
         feed_->prerollDue = true;
     }
@@ -488,13 +722,14 @@ void StationCapture::stopStream()
         endRecording(false);
 }
 
-void StationCapture::endRecording(bool byItself)
+void StationCapture::endRecording(bool byItself, const QString& cameraReason)
 {
     if (!recorder_)
         return;
+    ++recordingGeneration_;
     {
         std::lock_guard lock(feed_->mutex);
-        feed_->recorder = nullptr;
+        feed_->recorder.reset();
         feed_->waitingForSceneStart = false;
         feed_->prerollDue = false;
     }
@@ -505,19 +740,25 @@ void StationCapture::endRecording(bool byItself)
     recorder_.reset();
     statisticsTimer_.stop();
     lastStatistics_ = {figures.framesCaptured, figures.framesDropped, figures.samples, figures.timeMs};
-    if (source_ && !preview_)
-        source_->stop();
+    if (source_ && !preview_ && !pendingPicture_ && cameraReason.isEmpty())
+        (void)runCamera(false);
     resetPreroll(source_ && source_->running()); // a length changed while recording applies now
     QString text = QStringLiteral("Recording ended: %1 frames captured, %2 dropped")
                        .arg(figures.framesCaptured)
                        .arg(figures.framesDropped);
-    if (!failure.isEmpty())
+    if (!cameraReason.isEmpty())
+        text = QStringLiteral("Recording stopped: the camera stopped sending pictures (%1); the %2 frames "
+                              "captured are kept in %3")
+                   .arg(cameraReason)
+                   .arg(figures.framesCaptured)
+                   .arg(recordingPath_);
+    else if (!failure.isEmpty())
         text = QStringLiteral("Recording stopped (%1); the %2 frames captured are kept in %3")
                    .arg(failure)
                    .arg(figures.framesCaptured)
                    .arg(recordingPath_);
     Q_EMIT statusChanged(byItself ? streamEndedStatus : statisticsStatus, text);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty() && cameraReason.isEmpty())
         Q_EMIT warning(text);
 }
 

@@ -12,12 +12,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class CameraFaults;
 
 // The station's capture control: the Video4Linux2 cameras the system has,
 // then "Rampscope Virtual Camera", always last. The connected camera runs
 // while it is previewed, recorded or asked for a picture; its pictures go to
 // the preview and the recorder on the camera's own thread, and reach the
-// screen through queued signals only.
+// screen through queued signals only. A running camera is watched: one
+// that ends by itself or sends no picture for a second ends the recording
+// with what it holds and is disconnected (cameraStopped).
 class StationCapture final : public CaptureDevice {
     Q_OBJECT
 
@@ -30,16 +35,30 @@ public:
         QString name;
         QByteArray layer;
         QByteArray url;
+        bool operator==(const SoundInput&) const = default;
     };
+    using SoundFinder = std::function<QList<SoundInput>()>;
     static constexpr const char* testToneName = "Rampscope Test Tone";
 
-    // Cameras come from `findCameras`; `deviceDirectory` is watched for
-    // cameras plugged in or pulled out.
+    // The station's sound inputs: the ALSA devices that capture, then the
+    // test tone, always last.
+    static QList<SoundInput> SystemSoundInputs();
+
+    // Cameras come from `findCameras`, sound inputs from `findSound` (the
+    // system's when empty); `deviceDirectory` and `soundDirectory` are
+    // watched for devices plugged in or pulled out.
     explicit StationCapture(QObject* parent = nullptr);
-    StationCapture(CameraFinder findCameras, const QString& deviceDirectory, QObject* parent = nullptr);
+    StationCapture(CameraFinder findCameras, const QString& deviceDirectory, SoundFinder findSound = {},
+                   const QString& soundDirectory = {}, QObject* parent = nullptr);
     ~StationCapture() override;
 
+    // Faults to put on whatever camera is connected: pulled out, silent, a
+    // size refused. For tests and rehearsals; without them the camera is
+    // left as it is.
+    CameraFaults& cameraFaults() { return *faults_; }
+
     QStringList videoDevices() const override;
+    QStringList videoDevicePaths() const override;
     int videoDeviceIndex() const override { return deviceIndex_; }
     void setVideoDeviceIndex(int index) override;
     CaptureResult connectDevice(int index) override;
@@ -111,26 +130,54 @@ public:
     int64_t prerollBytesKept() const;
     int prerollPicturesKept() const;
 
+Q_SIGNALS:
+    // The camera's, the recorder's or a sound input's thread left something
+    // for this object's thread (see takeWork).
+    void workWaiting(QPrivateSignal);
+
 private:
     struct Feed;
+    struct PendingPicture {
+        FrameCaptureOptions options;
+        bool stopCamera = false; // the camera ran only for this picture
+    };
 
     void rescanCameras();
+    void rescanSound();
     FrameSource::Format chosenFormat() const;
-    // A resolution, colour format or input chosen from the `offered` ones.
+    // A resolution, colour format or input chosen from the `offered` ones;
+    // a camera that refuses it goes back to the previous one.
     CaptureResult chooseFormat(int& chosen, int index, qsizetype offered, const QString& what);
     CaptureResult runCamera(bool wanted);
     CaptureResult restartCamera();
-    void endRecording(bool byItself);
+    // What the other threads left: preview and single pictures, a camera or
+    // a recording that ended by itself.
+    void takeWork();
+    void watchCamera();
+    // The connected camera stopped sending pictures: the recording ends
+    // with what it holds, the camera is disconnected, and cameraStopped told.
+    void cameraFailed(const QString& reason);
+    // `cameraReason`: the camera stopped sending pictures.
+    void endRecording(bool byItself, const QString& cameraReason = {});
+    void finishPicture(QImage picture);
     void resetPreroll(bool cameraRuns);
 
     CameraFinder findCameras_;
     std::function<std::unique_ptr<FrameSource>()> virtualScene_;
+    SoundFinder findSound_;
+    QString soundDirectory_;
     QList<StationCamera> cameras_;
     QList<SoundInput> soundInputs_;
     std::unique_ptr<SoundSource> sound_; // while a recording with sound runs
     int deviceIndex_ = 0;
     int connectedIndex_ = -1;
+    std::shared_ptr<CameraFaults> faults_;
     std::unique_ptr<FrameSource> source_;
+    // Changes with every start of the camera and every recording, so news
+    // from one that has gone is recognised as old.
+    int cameraGeneration_ = 0;
+    int recordingGeneration_ = 0;
+    int64_t cameraStartedUs_ = 0;
     QList<QSize> sizes_;
     QStringList pixelFormats_;
     int resolutionIndex_ = -1;
@@ -143,12 +190,14 @@ private:
     AudioFormat audioFormat_{44100, 2, 16};
     bool preview_ = false;
     std::shared_ptr<Feed> feed_;
-    std::unique_ptr<AviRecorder> recorder_;
+    std::shared_ptr<AviRecorder> recorder_; // the camera's thread holds it while it hands a picture over
     QString recordingPath_;
     CaptureStatistics lastStatistics_;
     int prerollSeconds_ = 0;
     int64_t lastPrerollFrames_ = 0;
     int pictureNumber_ = 0;
+    std::optional<PendingPicture> pendingPicture_;
     QFileSystemWatcher deviceWatcher_;
     QTimer statisticsTimer_;
+    QTimer cameraWatch_;
 };

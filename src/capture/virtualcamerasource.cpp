@@ -30,17 +30,19 @@ QStringList VirtualCameraSource::inputs() const
     return {QStringLiteral("Shore camera")};
 }
 
-std::expected<void, QString> VirtualCameraSource::start(const Format& format, int rate, int, Sink sink)
+// The lake never fails by itself: `ended` is never called.
+std::expected<void, QString> VirtualCameraSource::start(const Format& format, int rate, int, Sink sink, Ended)
 {
     stop();
     if (!format.size.isValid() || rate <= 0)
         return std::unexpected(QStringLiteral("the virtual camera needs a picture size and a frame rate"));
-    stopping_ = false;
-    thread_ = std::thread([this, size = format.size, rate, sink = std::move(sink)] { run(size, rate, sink); });
+    thread_ = std::jthread([this, size = format.size, rate, sink = std::move(sink)](std::stop_token stop) {
+        run(stop, size, rate, sink);
+    });
     return {};
 }
 
-void VirtualCameraSource::run(QSize size, int rate, Sink sink)
+void VirtualCameraSource::run(std::stop_token stop, QSize size, int rate, const Sink& sink)
 {
     using Clock = std::chrono::steady_clock;
     const VirtualLake lake(size);
@@ -48,7 +50,7 @@ void VirtualCameraSource::run(QSize size, int rate, Sink sink)
     auto sceneStart = Clock::now();
     int64_t tick = 0;
     auto begin = sceneStart;
-    while (!stopping_) {
+    while (!stop.stop_requested()) {
         auto due = begin + std::chrono::duration_cast<Clock::duration>(period * tick);
         std::this_thread::sleep_until(due);
         // A camera that falls behind skips the pictures it missed, as a real
@@ -88,7 +90,8 @@ void VirtualCameraSource::run(QSize size, int rate, Sink sink)
 
 void VirtualCameraSource::stop()
 {
-    stopping_ = true;
-    if (thread_.joinable())
+    if (thread_.joinable()) {
+        thread_.request_stop();
         thread_.join();
+    }
 }

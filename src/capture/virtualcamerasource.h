@@ -3,6 +3,7 @@
 #include "capture/framesource.h"
 
 #include <atomic>
+#include <stop_token>
 #include <thread>
 
 // "Rampscope Virtual Camera": the synthetic lake, rendered in real time, so
@@ -22,16 +23,16 @@ public:
 
     QList<Format> formats() const override;
     QStringList inputs() const override;
-    std::expected<void, QString> start(const Format& format, int rate, int input, Sink sink) override;
+    std::expected<void, QString> start(const Format& format, int rate, int input, Sink sink,
+                                       Ended ended = {}) override;
     void stop() override;
     bool running() const override { return thread_.joinable(); }
     bool restartsScene() const override { return true; }
     void restartScene() override { restart_ = true; }
 
 private:
-    void run(QSize size, int rate, Sink sink);
+    void run(std::stop_token stop, QSize size, int rate, const Sink& sink);
 
-    std::thread thread_;
-    std::atomic<bool> stopping_ = false;
     std::atomic<bool> restart_ = false;
+    std::jthread thread_; // last: started once everything it uses exists
 };

@@ -12,6 +12,7 @@
 #include "common/numbertext.h"
 #include "common/paths.h"
 #include "common/val.h"
+#include "common/version.h"
 #include "grid/accuracycheck.h"
 #include "grid/calibrationstate.h"
 #include "grid/gridcontext.h"
@@ -353,6 +354,10 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     const QString command = args.first();
     const QStringList rest = args.mid(1);
+    if (command == QLatin1String("--version") && rest.isEmpty()) {
+        out << VersionLine(QStringLiteral("rampscope-cli")) << '\n';
+        return 0;
+    }
     if (command == QLatin1String("solve"))
         return solveCommand(rest, out, err);
     if (command == QLatin1String("measure"))

@@ -24,6 +24,10 @@ public:
     // Set-up screen: what a successful solve says in words beside the
     // status picture.
     virtual void setSolveSummary(const QString& /*text*/) {}
+    // Set-up screen: the solved grid's field of view and front ratio, the
+    // two figures that say whether the camera is aimed and zoomed well;
+    // cleared with the solve summary.
+    virtual void setGridViewSummary(const QString& /*text*/) {}
     // Set-up screen: btnAccuracyCheck and fmAccuracyDisplay (and
     // fmAccuracyConfig in the Advanced mode) shown or hidden.
     virtual void setAccuracyControlsVisible(bool /*visible*/) {}

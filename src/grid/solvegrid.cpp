@@ -382,7 +382,11 @@ SolveOutcome solve_grid(GridContext& context)
         if (std::isfinite(residual))
             context.screens.setSolveSummary(SolveSummaryText(n, residual));
     }
-    return finish(SolveOutcome::Ready);
+    // The front ratio is known once the closing check has run.
+    const SolveOutcome outcome = finish(SolveOutcome::Ready);
+    if (outcome == SolveOutcome::Ready)
+        context.screens.setGridViewSummary(GridViewText(reported, calibration.frontRatio));
+    return outcome;
 }
 
 QString SolveSummaryText(int grid, double checkResidualMetres)
@@ -390,6 +394,12 @@ QString SolveSummaryText(int grid, double checkResidualMetres)
     return QStringLiteral("Grid %1 is ready. The check buoy lies %2 m from its surveyed position.")
         .arg(grid)
         .arg(checkResidualMetres, 0, 'f', 2);
+}
+
+QString GridViewText(double reportedFieldOfView, double frontRatio)
+{
+    return QStringLiteral("Field of view %1 degrees, front ratio %2 %.")
+        .arg(NumberText(reportedFieldOfView).trimmed(), NumberText(std::floor(frontRatio)).trimmed());
 }
 
 void grid_check(GridContext& context)

@@ -32,6 +32,10 @@ enum class SolveOutcome {
 // the check buoy's residual is the distance in metres between its surveyed
 // position and the water point its clicked screen position maps to.
 QString SolveSummaryText(int grid, double checkResidualMetres);
+// The field of view as the solve reported and judged it, and the front ratio
+// cut to a whole percent as the warning and the accuracy file give it:
+// "Field of view 31.5 degrees, front ratio 83 %."
+QString GridViewText(double reportedFieldOfView, double frontRatio);
 
 SolveOutcome solve_grid(GridContext& context);
 

@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -95,7 +96,6 @@ int gridOfCaption(const QString& caption)
 Measure::Measure(Environment environment, QWidget* parent)
     : QMainWindow(parent)
     , m_env(std::move(environment))
-    , m_exchange(m_env.exchangeDirectory)
     , m_ui(std::make_unique<MeasureUi>())
 {
     setObjectName(QStringLiteral("Measure"));
@@ -171,7 +171,10 @@ void Measure::load()
     MeasureUi& ui = *m_ui;
     m_state.selectedOption = StatusOption::optJumpOK;
     m_state.Comment.clear();
-    // The whole screen for the frame beside the controls.
+    // The whole screen for the frame beside the controls: as large as the
+    // screen's free room, also where no window manager maximises it.
+    if (const QScreen* display = screen())
+        resize(display->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
     ui.grid_description->hide();
     ui.gif_file_name->hide();
@@ -258,9 +261,14 @@ void Measure::setMagnifierOn(bool on)
     m_ui->chkMagnifier->setChecked(on);
 }
 
-void Measure::setCaptureTexts(std::function<CaptureTexts()> captureTexts)
+ExchangeDirectory Measure::exchange() const
 {
-    m_captureTexts = std::move(captureTexts);
+    return ExchangeDirectory(m_env.config.exchangeDirectory);
+}
+
+void Measure::setCaptureTexts(const CaptureTexts& texts)
+{
+    m_captureTexts = texts;
 }
 
 void Measure::setSkierName(const QString& name)
@@ -283,18 +291,22 @@ void Measure::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    // The screen is entered: a frame just chosen on the frame selection
-    // screen is waiting in the application directory.
     applyConfiguration();
-    if (m_env.screenMode == QLatin1String("SelectFrame")) {
-        const QImage frame(JoinPath(m_env.applicationDirectory, QStringLiteral("currentcapture.bmp")));
-        if (!frame.isNull()) {
-            setPicture(frame);
-            applyPictureSize(frame);
-        }
-    }
     show_the_grid();
     m_ui->keyTimer->start();
+}
+
+void Measure::openFrameToMeasure(const QImage& frame, const FrameOrigin& source)
+{
+    m_mode = ScreenMode::SelectFrame;
+    m_source = source;
+    setPicture(frame);
+    applyPictureSize(frame);
+    if (isVisible())
+        show_the_grid();
+    show();
+    raise();
+    activateWindow();
 }
 
 void Measure::closeEvent(QCloseEvent* event)
@@ -363,10 +375,10 @@ void Measure::leave(bool toCapture)
 {
     offerPictureSaveOnLeaving();
     if (toCapture) {
-        m_env.screenMode = QStringLiteral("Measure");
+        m_mode = ScreenMode::Measure;
         endJump();
     } else {
-        m_env.screenMode.clear();
+        m_mode = ScreenMode::none;
         endJump();
         m_ui->clearFarBuoyLabels();
         m_ui->grid_description->hide();
@@ -383,7 +395,7 @@ void Measure::offerPictureSaveOnLeaving()
 {
     // Only a frame chosen from a recorded video is offered: a loaded picture
     // is already on disk and a frozen one had its own offer.
-    if (m_env.screenMode != QLatin1String("SelectFrame"))
+    if (m_mode != ScreenMode::SelectFrame)
         return;
     const QString& mode = m_env.config.pictureSaveMode;
     if (mode == QLatin1String("Save")) {
@@ -453,7 +465,7 @@ void Measure::loadPictureFile()
             }
         }
     }
-    m_env.screenMode = QStringLiteral("PictureLoadMenu");
+    m_mode = ScreenMode::PictureLoadMenu;
 }
 
 QString Measure::noClipboardPictureMessage()
@@ -475,7 +487,7 @@ bool Measure::viewLoggedPicture(const QString& path)
     applyPictureSize(picture);
     show_the_grid();
     m_ui->showPictureName(path);
-    m_env.screenMode = QStringLiteral("PictureLog");
+    m_mode = ScreenMode::PictureLog;
     return true;
 }
 
@@ -512,7 +524,7 @@ void Measure::freezeOnClipboard()
 void Measure::freezeOnSnapshot()
 {
     freeze();
-    const QImage snapshot(m_exchange.snapshotPath());
+    const QImage snapshot(exchange().snapshotPath());
     if (snapshot.isNull()) {
         m_env.dialogs.message(ExchangeDirectory::snapshotMissingWarning(), {}, OperatorDialogs::Icon::Warning);
         return;
@@ -526,7 +538,7 @@ void Measure::pollClipboardFlag()
 {
     // The supplier's picture replaces the background only: the screen is
     // not frozen and the overlay stays as drawn.
-    m_exchange.pollClipboardFlag([this] {
+    exchange().pollClipboardFlag([this] {
         const QImage picture = clipboardPicture();
         if (picture.isNull())
             return false;
@@ -546,6 +558,15 @@ void Measure::selectNextGrid()
         next = 2;
     else if (shown == 2 && m_env.config.gridCount == 3)
         next = 3;
+    // A grid added on the configuration screen and not set up since has no
+    // transform to measure with.
+    if (!m_env.calibration.isReady(next)) {
+        m_env.dialogs.message(QStringLiteral("Grid %1 is not set up. Set it up on the grid set-up screen before "
+                                             "measuring on it.")
+                                  .arg(next),
+                              {}, OperatorDialogs::Icon::Warning);
+        return;
+    }
     m_ui->Set_grid->setText(QStringLiteral("&Grid ") + QString::number(next));
 
     m_overlay.reset();
@@ -608,7 +629,7 @@ void Measure::endJump()
 {
     gatherState();
     m_impactLinesVisible = false;
-    EndJump(m_state, m_exchange);
+    EndJump(m_state, exchange());
     m_ui->gif_file_name->hide();
     m_ui->setFineAdjustmentVisible(false);
     setPicture(QImage());
@@ -698,12 +719,15 @@ void Measure::record()
     gatherState();
     m_state.barefootIndicatorVisible = !m_ui->barefoot_indicator->isHidden();
     const bool linkOn = m_env.scoringLinkOn && m_env.scoringLinkOn();
-    const RecordingContext context{m_env.calibration, m_env.config, linkOn, m_exchange, m_env.dialogs,
+    const ExchangeDirectory scoring = exchange();
+    const RecordingContext context{m_env.calibration, m_env.config, linkOn, scoring, m_env.dialogs,
                                    m_env.clock};
     const RecordingOutcome outcome = RecordJump(m_state, context);
     showState();
     if (outcome.recorded && outcome.offerFrozenPictureSave)
         offerFrozenPictureSave();
+    if (outcome.recorded)
+        Q_EMIT jumpRecorded(m_mode == ScreenMode::SelectFrame ? m_source.videoPath : QString());
 }
 
 void Measure::offerFrozenPictureSave()
@@ -760,9 +784,8 @@ QImage Measure::displayedImage()
 void Measure::savePicture()
 {
     gatherState();
-    const CaptureTexts capture = m_captureTexts
-        ? m_captureTexts()
-        : CaptureTexts{m_state.Skier_name, NumberDigits(Val(m_state.Jump_no) + 1)};
+    const CaptureTexts capture
+        = m_captureTexts.value_or(CaptureTexts{m_state.Skier_name, NumberDigits(Val(m_state.Jump_no) + 1)});
     const PictureSaveRequest request{m_state.Skier_name, m_state.Jump_no, m_state.distance, capture.skierName,
                                      capture.jumpText};
     (void)SavePicture(displayedImage(), request, m_env.config, m_env.dialogs, m_env.clock);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/screenmode.h"
 #include "grid/calibrationline.h"
 #include "grid/overlay.h"
 #include "measure/exchangedirectory.h"
 #include "measure/landingmark.h"
 #include "measure/measurestate.h"
+#include "video/capturehandover.h"
 #include "widgets/heldkeys.h"
 
 #include <QMainWindow>
@@ -42,17 +44,15 @@ public:
     struct Environment {
         ConfigState& config;
         CalibrationState& calibration;
-        QString& screenMode;
         OperatorDialogs& dialogs;
         const Clock& clock;
-        QString applicationDirectory; // where currentcapture.bmp is written
-        QString exchangeDirectory;    // the scoring system's qxio
-        // The configuration's SCORIX box: result files are handed over only
+        // The configuration's SCORIX box (the exchange folder is the
+        // configuration's): result files are handed over only
         // while it is ticked.
         std::function<bool()> scoringLinkOn;
     };
 
-    // The capture screen's skier name and jump number, which the picture
+    // The capture screen's skier name and pass number, which the picture
     // save writes into the log and the companion file.
     struct CaptureTexts {
         QString skierName;
@@ -64,6 +64,16 @@ public:
     // hidden.
     explicit Measure(Environment environment, QWidget* parent = nullptr);
     ~Measure() override;
+
+    // A frame accepted on the frame selection screen: it becomes the
+    // picture, with its size, and the screen is shown. Leaving then offers
+    // to save the picture.
+    void openFrameToMeasure(const QImage& frame, const FrameOrigin& source);
+
+    // Why the picture on screen is there: SelectFrame (a frame of a recorded
+    // video), PictureLoadMenu, PictureLog, or Measure and none once the
+    // screen was left for the capture or the main screen.
+    ScreenMode mode() const { return m_mode; }
 
     // show_the_grid: the overlay of the selected grid drawn afresh, the
     // far-buoy labels and grid_description set. A grid that cannot be drawn
@@ -108,9 +118,10 @@ public:
     // The magnifier switched on or off, as its own check box would.
     void setMagnifierOn(bool on);
 
-    // Without a capture screen the screen's own skier and the next jump
-    // number (the capture screen moves on after each recording) stand in.
-    void setCaptureTexts(std::function<CaptureTexts()> captureTexts);
+    // The capture screen's skier and pass as they change. Until the first,
+    // the screen's own skier and the next jump number (the capture screen
+    // moves on after each recording) stand in.
+    void setCaptureTexts(const CaptureTexts& texts);
 
     const MeasureState& state() const { return m_state; }
     // The landing mark as last drawn, with its three lines.
@@ -119,6 +130,9 @@ public:
     Results* resultsWindow() const { return m_results; }
 
 Q_SIGNALS:
+    // Record Jump wrote the jump's result; the video path of the frame it
+    // was measured on, empty for a picture from elsewhere.
+    void jumpRecorded(const QString& videoPath);
     void captureScreenRequested();
     void mainScreenRequested();
     void calibrationToolRequested();
@@ -175,11 +189,15 @@ private:
 
     void fitPictureArea();
 
+    // The scoring system's folder as the configuration names it now.
+    ExchangeDirectory exchange() const;
+
     Environment m_env;
-    ExchangeDirectory m_exchange;
     std::unique_ptr<MeasureUi> m_ui;
     MeasureState m_state;
-    std::function<CaptureTexts()> m_captureTexts;
+    std::optional<CaptureTexts> m_captureTexts;
+    ScreenMode m_mode = ScreenMode::none;
+    FrameOrigin m_source; // of the frame last handed over
 
     std::optional<ImpactMark> m_impact;
     bool m_impactLinesVisible = false;

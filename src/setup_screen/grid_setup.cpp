@@ -217,21 +217,17 @@ void Grid_Setup::setGridCaption(int grid)
 // ---------------------------------------------------------------------------
 // Showing and leaving the screen
 
+void Grid_Setup::openForGridSetup(const QImage& frame)
+{
+    setPicture(frame);
+    applyPictureSize(frame);
+    show();
+    raise();
+    activateWindow();
+}
+
 void Grid_Setup::activate()
 {
-    if (m_env.screenMode == QLatin1String("SelectFrame")) {
-        const QString path = JoinPath(m_env.applicationDirectory, QStringLiteral("currentcapture.bmp"));
-        const QImage frame(path);
-        if (frame.isNull()) {
-            m_env.dialogs.message(QStringLiteral("The chosen frame %1 cannot be shown; the picture stays as it was.")
-                                      .arg(path),
-                                  {}, OperatorDialogs::Icon::Warning);
-        } else {
-            setPicture(frame);
-            applyPictureSize(frame);
-        }
-        m_env.screenMode.clear();
-    }
     m_ui->keyTimer->start();
 }
 
@@ -701,14 +697,22 @@ void Grid_Setup::setSetupStatusPicture(bool ready)
     m_statusPicture = QString::fromLatin1(ready ? readyPicture : notReadyPicture);
     m_ui->showGridState(ready);
     m_ui->grid_state_icon->setProperty("pictureName", m_statusPicture);
-    if (!ready)
+    if (!ready) {
         m_ui->lblSolveSummary->hide();
+        m_ui->lblGridView->hide();
+    }
 }
 
 void Grid_Setup::setSolveSummary(const QString& text)
 {
     m_ui->lblSolveSummary->setText(text);
     m_ui->lblSolveSummary->show();
+}
+
+void Grid_Setup::setGridViewSummary(const QString& text)
+{
+    m_ui->lblGridView->setText(text);
+    m_ui->lblGridView->show();
 }
 
 void Grid_Setup::setAccuracyControlsVisible(bool visible)

@@ -47,11 +47,9 @@ public:
         CalibrationState& calibration;
         SettingsStore& settings;
         GridSetupFields& fields;
-        QString& screenMode;
         OperatorDialogs& dialogs;
         const Clock& clock;
         GridScreenEffects& otherScreens; // main screen row, measurement grid description
-        QString applicationDirectory;    // where currentcapture.bmp is found
     };
 
     // The five buoys in the order every click and nudge visits them.
@@ -70,9 +68,12 @@ public:
     explicit Grid_Setup(Environment environment, QWidget* parent = nullptr);
     ~Grid_Setup() override;
 
-    // The screen becomes active: a frame just chosen on the frame selection
-    // screen (ScreenMode "SelectFrame") becomes the picture, then keyTimer
-    // runs. Called when the screen is shown or its window activated.
+    // A frame accepted on the frame selection screen becomes the picture,
+    // with its size in the boxes, and the screen is shown.
+    void openForGridSetup(const QImage& frame);
+
+    // The screen becomes active: keyTimer runs. Called when the screen is
+    // shown or its window activated.
     void activate();
 
     // The operator's actions, callable directly.
@@ -108,6 +109,7 @@ public:
     // GridScreenEffects, set-up screen part.
     void setSetupStatusPicture(bool ready) override;
     void setSolveSummary(const QString& text) override;
+    void setGridViewSummary(const QString& text) override;
     void setAccuracyControlsVisible(bool visible) override;
     void clearAccuracyIndicator() override;
     void clearGridLock() override;

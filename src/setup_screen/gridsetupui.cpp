@@ -288,6 +288,9 @@ void GridSetupUi::setupUi(QMainWindow* form)
     lblSolveSummary->setWordWrap(true);
     lblSolveSummary->hide();
     column->addWidget(lblSolveSummary);
+    lblGridView = Named(new QLabel(panel), "lblGridView");
+    lblGridView->hide();
+    column->addWidget(lblGridView);
 
     auto* checks = new QHBoxLayout;
     chkboxGridLock = Named(new QCheckBox(QStringLiteral("Lock Grid Buoys"), panel), "chkboxGridLock");

@@ -115,6 +115,7 @@ struct GridSetupUi {
     QCheckBox* chkMagnifier = nullptr;
     QLabel* grid_state_icon = nullptr;
     QLabel* lblSolveSummary = nullptr;     // a successful solve in words
+    QLabel* lblGridView = nullptr;         // the solved grid's field of view and front ratio
     QLabel* lblAccuracyLegend = nullptr;   // what the homologation letters mean
 
     // Accuracy check.

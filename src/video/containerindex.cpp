@@ -1,11 +1,15 @@
 #include "video/containerindex.h"
 
 #include "video/ffmpeghandles.h"
+#include "video/sampletable.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <optional>
+#include <unordered_map>
 
 FrameIndex::Timing PresentationTiming(const std::vector<int64_t>& shownTimes, AVRational timeBase,
                                       AVRational declared)
@@ -40,7 +44,55 @@ FrameIndex::Timing PresentationTiming(const std::vector<int64_t>& shownTimes, AV
     return timing;
 }
 
-std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* format, int streamIndex)
+std::optional<std::vector<FrameIndex::Packet>> SampleTablePackets(AVFormatContext* format, int streamIndex)
+{
+    if (!format->iformat || std::strstr(format->iformat->name, "mov") == nullptr)
+        return std::nullopt;
+    AVStream* stream = format->streams[streamIndex];
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries <= 0 || stream->id < 0)
+        return std::nullopt;
+    const auto moov = ReadMovieBox(format);
+    const auto samples = moov ? ReadTrackSamples(*moov, static_cast<uint32_t>(stream->id)) : std::nullopt;
+    if (!samples)
+        return std::nullopt;
+    std::unordered_map<int64_t, size_t> sampleAt;
+    sampleAt.reserve(samples->positions.size());
+    for (size_t i = 0; i < samples->positions.size(); ++i)
+        if (samples->sizes[i] > 0 && !sampleAt.emplace(samples->positions[i], i).second)
+            return std::nullopt;
+    const int64_t fileSize = format->pb ? avio_size(format->pb) : -1;
+    std::vector<FrameIndex::Packet> packets;
+    packets.reserve(static_cast<size_t>(entries));
+    std::unordered_map<int64_t, bool> seen;
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+        if (!e || e->size <= 0)
+            continue;
+        const auto sample = sampleAt.find(e->pos);
+        // An edit list that shows a picture twice, or a table that places
+        // it elsewhere: read the packets instead.
+        if (sample == sampleAt.end() || samples->sizes[sample->second] != e->size || !seen.emplace(e->pos, true).second)
+            return std::nullopt;
+        // A file cut short ends with the last picture it holds whole, as
+        // reading it would.
+        if (fileSize >= 0 && e->pos + e->size > fileSize)
+            break;
+        FrameIndex::Packet p;
+        p.decodeTimestamp = e->timestamp;
+        p.timestamp = e->timestamp + samples->compositionOffsets[sample->second];
+        p.pos = e->pos;
+        p.key = (e->flags & AVINDEX_KEYFRAME) != 0;
+        p.size = e->size;
+        p.hidden = (e->flags & AVINDEX_DISCARD_FRAME) != 0;
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+namespace {
+
+std::expected<std::vector<FrameIndex::Packet>, QString> packetsRead(AVFormatContext* format, int streamIndex)
 {
     PacketPtr packet(av_packet_alloc());
     if (!packet)
@@ -63,6 +115,19 @@ std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* forma
         }
         av_packet_unref(packet.get());
     }
+    return packets;
+}
+
+} // namespace
+
+std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* format, int streamIndex)
+{
+    auto table = SampleTablePackets(format, streamIndex);
+    auto read = table ? std::expected<std::vector<FrameIndex::Packet>, QString>(std::move(*table))
+                      : packetsRead(format, streamIndex);
+    if (!read)
+        return std::unexpected(read.error());
+    std::vector<FrameIndex::Packet> packets = std::move(*read);
     if (std::all_of(packets.begin(), packets.end(), [](const FrameIndex::Packet& p) { return p.hidden; }))
         return std::unexpected(QStringLiteral("the video stream cannot be read"));
     if (packets.size() > static_cast<size_t>(INT32_MAX))

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <vector>
 
 struct AVFormatContext;
@@ -18,6 +19,14 @@ struct AVFormatContext;
 // unspecified place. Fails when the stream holds no picture to show, more
 // than a 32-bit count of them, or one without any timestamp.
 std::expected<FrameIndex, QString> BuildPresentationIndex(AVFormatContext* format, int streamIndex);
+
+// MP4 and MOV: the pictures of the stream as the demuxer's index lists them
+// (decode times, places, sizes, start points and the pictures the edit list
+// leaves out) with presentation times from the composition offsets of the
+// file's sample table, matched by place, in decode order; read from the
+// file's header, no picture is read. Nothing when the file is not one of
+// them or its tables disagree (the pictures are then read instead).
+std::optional<std::vector<FrameIndex::Packet>> SampleTablePackets(AVFormatContext* format, int streamIndex);
 
 // The rate and spacing of pictures shown at the given times (ascending, in
 // timeBase units): frames per second from the first picture to the last,

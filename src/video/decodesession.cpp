@@ -32,8 +32,8 @@ int64_t pixelLimit(int64_t fileSize)
 
 DecodeSession::~DecodeSession() = default;
 
-std::expected<std::unique_ptr<DecodeSession>, VideoError> DecodeSession::open(const QString& path,
-                                                                              std::shared_ptr<const FrameIndex> index)
+std::expected<std::unique_ptr<DecodeSession>, VideoError>
+DecodeSession::open(const QString& path, std::shared_ptr<const FrameIndex> index, Length length)
 {
     const VideoError working{VideoMessages::WithPath(VideoMessages::errorWorkingWithFile, path),
                              OperatorDialogs::Icon::Information};
@@ -75,10 +75,25 @@ std::expected<std::unique_ptr<DecodeSession>, VideoError> DecodeSession::open(co
     const AVStream* stream = session->m_format->streams[session->m_streamIndex];
     const VideoError noDecoder{VideoMessages::noDecompressor, OperatorDialogs::Icon::Information};
     session->m_decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!session->m_decoder || !session->openDecoder())
+    if (!session->m_decoder || !session->openDecoder(false))
         return std::unexpected(noDecoder);
+    const AVCodecID codec = stream->codecpar->codec_id;
+    session->m_pictureThreadsAllowed
+        = (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) && session->m_index->orderKnown();
+    // MP4 and MOV store each unit with its length in front (the size of
+    // that length is in the stream's configuration record); AVI stores
+    // start codes.
+    const uint8_t* config = stream->codecpar->extradata;
+    const int configSize = stream->codecpar->extradata_size;
+    if (config && configSize >= 7 && config[0] == 1) {
+        if (codec == AV_CODEC_ID_H264)
+            session->m_nalLengthBytes = (config[4] & 3) + 1;
+        else if (codec == AV_CODEC_ID_HEVC && configSize >= 23)
+            session->m_nalLengthBytes = (config[21] & 3) + 1;
+    }
 
-    if (fresh) {
+    const bool asIndexed = fresh && fresh->intact() && (length == Length::Indexed || !IsAviRecording(format));
+    if (fresh && !asIndexed) {
         // The length is the frames that can be delivered: a last frame whose
         // picture decodes broken is no frame, nor one that ends early. Past
         // a few such frames the end is sought in growing steps back, so a
@@ -97,9 +112,9 @@ std::expected<std::unique_ptr<DecodeSession>, VideoError> DecodeSession::open(co
                 fresh->endBefore(std::max<int64_t>(0, last + 1 - step));
             }
         }
-        if (fresh->frameCount() == 0)
-            return std::unexpected(working);
     }
+    if (fresh && fresh->frameCount() == 0)
+        return std::unexpected(working);
     return session;
 }
 
@@ -128,7 +143,7 @@ void DecodeSession::takeStreamHeaders()
     av_packet_unref(m_packet.get());
 }
 
-bool DecodeSession::openDecoder()
+bool DecodeSession::openDecoder(bool pictureThreads)
 {
     const AVStream* stream = m_format->streams[m_streamIndex];
     m_codec.reset(avcodec_alloc_context3(m_decoder));
@@ -142,11 +157,10 @@ bool DecodeSession::openDecoder()
         std::copy(m_streamHeaders.begin(), m_streamHeaders.end(), m_codec->extradata);
         m_codec->extradata_size = static_cast<int>(size);
     }
-    // Slices of one picture in parallel, never pictures in parallel: how
-    // far damage spreads through pictures decoded side by side depends on
-    // their timing, and a damaged frame must be damaged every time.
+    // Alone, slices of one picture in parallel; with picture threads,
+    // several pictures in flight as well (m_runThreaded).
     m_codec->thread_count = 0; // as many as the machine has
-    m_codec->thread_type = FF_THREAD_SLICE;
+    m_codec->thread_type = pictureThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
     m_codec->lowres = m_reduction;
@@ -217,7 +231,12 @@ VideoError DecodeSession::failure() const
 
 bool DecodeSession::canContinueTo(int64_t n, Pace pace) const
 {
-    if (!m_runActive || m_drained || m_skipped || n <= m_lastOutput)
+    if (!m_runActive || m_drained || m_skipped || n <= m_lastSunk)
+        return false;
+    // A picture that came out and is held back still comes.
+    const bool held = std::any_of(m_held.begin(), m_held.end(),
+                                  [n](const Held& h) { return n >= h.first && n <= h.last; });
+    if (n <= m_lastOutput && !held)
         return false;
     // Once a picture nothing refers to is skipped the run cannot show it.
     if (pace == Pace::OnlyWhatFrameNeeds)
@@ -227,22 +246,67 @@ bool DecodeSession::canContinueTo(int64_t n, Pace pace) const
     return m_index->decodableFrom(m_runStart, m_index->decodeIndexOfFrame(n));
 }
 
-bool DecodeSession::startRun(int64_t startPacket)
+bool DecodeSession::startRun(int64_t startPacket, bool pictureThreads)
 {
     // A decoder keeps more than a flush clears (some keep the timing of the
     // pictures before); a fresh one makes frame n the same picture whatever
     // was decoded before it, also in a damaged file.
     m_runActive = false;
-    if (!openDecoder())
+    m_held.clear();
+    if (!openDecoder(pictureThreads))
         return false;
     m_drained = false;
     m_skipped = false;
     m_outputs = 0;
     m_lastOutput = -1;
+    m_lastSunk = -1;
     m_runActive = true;
     m_runStart = startPacket;
     m_nextPacket = startPacket;
+    m_runThreaded = pictureThreads;
+    m_threadFault = false;
+    m_expected.clear();
+    m_cleanThrough = startPacket - 1;
     return true;
+}
+
+bool DecodeSession::nothingRefersTo(const AVPacket* packet) const
+{
+    // The first picture unit of the packet says whether others refer to
+    // it: H.264 by its reference level, HEVC by its unit type.
+    const AVCodecID codec = m_format->streams[m_streamIndex]->codecpar->codec_id;
+    const uint8_t* data = packet->data;
+    const int size = packet->size;
+    const auto pictureUnit = [&](int at) -> std::optional<bool> {
+        if (at >= size)
+            return std::nullopt;
+        if (codec == AV_CODEC_ID_H264) {
+            const int type = data[at] & 0x1F;
+            if (type == 1 || type == 5)
+                return (data[at] & 0x60) == 0;
+            return std::nullopt;
+        }
+        const int type = (data[at] >> 1) & 0x3F;
+        if (type < 32)
+            return type <= 14 && type % 2 == 0;
+        return std::nullopt;
+    };
+    if (m_nalLengthBytes > 0) {
+        for (int at = 0; at + m_nalLengthBytes < size;) {
+            int64_t length = 0;
+            for (int i = 0; i < m_nalLengthBytes; ++i)
+                length = (length << 8) | data[at + i];
+            if (const auto answer = pictureUnit(at + m_nalLengthBytes))
+                return *answer;
+            at += m_nalLengthBytes + static_cast<int>(std::min<int64_t>(length, size));
+        }
+        return false;
+    }
+    for (int at = 0; at + 3 < size; ++at)
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1)
+            if (const auto answer = pictureUnit(at + 3))
+                return *answer;
+    return false;
 }
 
 AVPacket* DecodeSession::nextPacket()
@@ -268,14 +332,33 @@ std::expected<void, VideoError> DecodeSession::decodeThrough(int64_t n, const Si
         return std::unexpected(failure());
     if (index.frameDamaged(n))
         return std::unexpected(damaged(n));
-    const bool skip = pace == Pace::OnlyWhatFrameNeeds && index.orderKnown();
     if (!canContinueTo(n, pace)) {
-        if (!startRun(index.startPacketFor(n)))
+        if (!startRun(index.startPacketFor(n), m_pictureThreadsAllowed))
             return std::unexpected(failure());
-        m_skipped = skip;
+        m_skipped = pace == Pace::OnlyWhatFrameNeeds && index.orderKnown();
     }
+    auto result = runTo(n, sink, cancel);
+    if (m_threadFault) {
+        // The verdict on a damaged picture is the one of a decode that
+        // takes one picture at a time.
+        const bool skipped = m_skipped;
+        if (!startRun(m_runStart, false))
+            return std::unexpected(failure());
+        m_skipped = skipped;
+        result = runTo(n, sink, cancel);
+    }
+    return result;
+}
+
+std::expected<void, VideoError> DecodeSession::runTo(int64_t n, const Sink& sink,
+                                                     const std::atomic<bool>* cancel)
+{
+    const FrameIndex& index = *m_index;
+    const bool skip = m_skipped;
     m_targetDamaged = false;
     m_outOfMemory = false;
+    m_targetOut = std::any_of(m_held.begin(), m_held.end(),
+                              [n](const Held& h) { return n >= h.first && n <= h.last; });
     const int64_t targetPacket = index.decodeIndexOfFrame(n);
     // From a fresh start the decoder can be drained right after the frame's
     // own packet; after a recovery point it only lets pictures out while
@@ -284,12 +367,14 @@ std::expected<void, VideoError> DecodeSession::decodeThrough(int64_t n, const Si
 
     bool found = false;
     bool ok = true;
-    while (!found && ok) {
+    if (m_runThreaded)
+        releaseHeld(n, sink, found);
+    while (!found && ok && !m_threadFault) {
         if (cancel && cancel->load())
             break;
         // Pictures come out in display order: once a later one is out, frame
         // n was damaged beyond decoding and will not come.
-        if (m_drained || m_lastOutput > n || m_targetDamaged)
+        if (m_drained || (m_lastOutput > n && !m_targetOut) || m_targetDamaged)
             break;
         const bool wanted
             = m_nextPacket < index.packetCount() && !(drainAfterTarget && m_nextPacket > targetPacket);
@@ -307,6 +392,13 @@ std::expected<void, VideoError> DecodeSession::decodeThrough(int64_t n, const Si
             const bool leading = !index.decodableFrom(m_runStart, m_nextPacket);
             m_codec->skip_frame = m_nextPacket == targetPacket || leading ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
         }
+        if (m_runThreaded) {
+            const FrameIndex::Packet& p = index.packet(m_nextPacket);
+            const bool shown = !p.hidden && index.frameOfDecodeIndex(m_nextPacket) >= 0
+                && index.decodableFrom(m_runStart, m_nextPacket);
+            const bool left = m_codec->skip_frame == AVDISCARD_NONREF && nothingRefersTo(packet);
+            m_expected.push_back(shown && !left ? Expect::Picture : Expect::Nothing);
+        }
         // The packet's place in decode order travels with its picture, so a
         // reordered picture is recognised when it comes out.
         packet->pts = m_nextPacket;
@@ -316,8 +408,14 @@ std::expected<void, VideoError> DecodeSession::decodeThrough(int64_t n, const Si
         av_packet_unref(packet);
     }
     m_codec->skip_frame = AVDISCARD_DEFAULT;
-    if (found || (ok && cancel && cancel->load()))
+    if (found || (ok && cancel && cancel->load() && !m_threadFault))
         return {};
+    // Side by side, anything short of the frame coming out whole is decided
+    // again one picture at a time.
+    if (m_runThreaded && !m_outOfMemory) {
+        m_threadFault = true;
+        return std::unexpected(damaged(n));
+    }
     // Everything frame n needs was there to be read, and the decoder did not
     // show it whole or showed the pictures in another order than the file
     // says: the file is damaged there.
@@ -339,6 +437,10 @@ bool DecodeSession::feed(AVPacket* packet, int64_t target, const Sink& sink, boo
         m_outOfMemory = true;
         return false;
     }
+    if (status < 0 && m_runThreaded) {
+        m_threadFault = true;
+        return false;
+    }
     return receive(target, sink, found);
 }
 
@@ -348,18 +450,25 @@ bool DecodeSession::receive(int64_t target, const Sink& sink, bool& found)
     int errors = 0;
     while (true) {
         const int status = avcodec_receive_frame(m_codec.get(), m_picture.get());
-        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) {
+            if (m_runThreaded && status == AVERROR_EOF)
+                releaseHeld(target, sink, found);
             return true;
+        }
         if (status < 0) {
             m_outOfMemory = status == AVERROR(ENOMEM);
+            if (m_runThreaded && !m_outOfMemory) {
+                m_threadFault = true;
+                return false;
+            }
             if (m_outOfMemory || ++errors > 64)
                 return false;
             continue;
         }
         int64_t frame = -1;
         int64_t lastFrame = -1; // later than frame where empty slots repeat the picture
+        const int64_t d = m_picture->pts;
         if (index.orderKnown()) {
-            const int64_t d = m_picture->pts;
             if (d >= 0 && d < index.packetCount() && index.decodableFrom(m_runStart, d)) {
                 frame = index.frameOfDecodeIndex(d);
                 lastFrame = index.lastFrameOfDecodeIndex(d);
@@ -375,6 +484,29 @@ bool DecodeSession::receive(int64_t target, const Sink& sink, bool& found)
         m_pictureFormat = static_cast<AVPixelFormat>(m_picture->format);
         // A picture the decoder says it patched up is no picture to measure on.
         const bool corrupt = (m_picture->flags & AV_FRAME_FLAG_CORRUPT) != 0 || m_picture->decode_error_flags != 0;
+        if (m_runThreaded) {
+            if (frame >= 0 && corrupt) {
+                m_threadFault = true;
+                av_frame_unref(m_picture.get());
+                return false;
+            }
+            if (frame >= 0) {
+                m_lastOutput = std::max(m_lastOutput, lastFrame);
+                m_targetOut = m_targetOut || (target >= frame && target <= lastFrame);
+                const size_t slot = static_cast<size_t>(d - m_runStart);
+                if (slot < m_expected.size())
+                    m_expected[slot] = Expect::CameOut;
+                m_held.push_back({d, frame, lastFrame, ShareFrame(m_picture.get())});
+                if (!m_held.back().picture) {
+                    m_outOfMemory = true;
+                    av_frame_unref(m_picture.get());
+                    return false;
+                }
+                releaseHeld(target, sink, found);
+            }
+            av_frame_unref(m_picture.get());
+            continue;
+        }
         for (int64_t shown = frame; frame >= 0 && shown <= lastFrame; ++shown) {
             m_lastOutput = std::max(m_lastOutput, shown);
             if (shown == target) {
@@ -385,5 +517,24 @@ bool DecodeSession::receive(int64_t target, const Sink& sink, bool& found)
                 sink(shown, *m_picture);
         }
         av_frame_unref(m_picture.get());
+    }
+}
+
+void DecodeSession::releaseHeld(int64_t target, const Sink& sink, bool& found)
+{
+    while (m_cleanThrough + 1 - m_runStart < static_cast<int64_t>(m_expected.size())
+           && m_expected[static_cast<size_t>(m_cleanThrough + 1 - m_runStart)] != Expect::Picture)
+        ++m_cleanThrough;
+    // Pictures after the target wait for the next call, as they would in a
+    // decoder that has not yet shown them.
+    while (!found && !m_held.empty() && m_held.front().packet <= m_cleanThrough) {
+        const Held held = std::move(m_held.front());
+        m_held.pop_front();
+        for (int64_t shown = held.first; shown <= held.last; ++shown) {
+            m_lastSunk = std::max(m_lastSunk, shown);
+            if (shown == target)
+                found = true;
+            sink(shown, *held.picture);
+        }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -28,6 +29,18 @@ public:
         OnlyWhatFrameNeeds, // skips pictures nothing refers to (one-off extraction)
     };
 
+    // How the length of a stream indexed on opening is settled.
+    enum class Length {
+        // The frames that can be delivered: the last frame is decoded, and
+        // frames at the end that come out broken are no frames. Files other
+        // than AVI whose index found every picture whole are taken as
+        // indexed: their header lists each picture's place and size.
+        Delivered,
+        // As indexed wherever the index found every picture whole, for taking
+        // out one frame (which is decoded and judged on its own).
+        Indexed,
+    };
+
     // Called with every picture that comes out whole, and its frame number.
     using Sink = std::function<void(int64_t frame, const AVFrame& picture)>;
 
@@ -38,7 +51,7 @@ public:
     // video stream or cannot be indexed, and with "No suitable decompressor
     // found for this video stream!" when no decoder takes the stream.
     static std::expected<std::unique_ptr<DecodeSession>, VideoError>
-    open(const QString& path, std::shared_ptr<const FrameIndex> index = nullptr);
+    open(const QString& path, std::shared_ptr<const FrameIndex> index = nullptr, Length length = Length::Delivered);
 
     ~DecodeSession();
     DecodeSession(const DecodeSession&) = delete;
@@ -81,15 +94,23 @@ private:
 
     bool openFormat();
     void takeStreamHeaders();
-    bool openDecoder();
+    bool openDecoder(bool pictureThreads);
     void discardOtherStreams();
     bool canContinueTo(int64_t n, Pace pace) const;
-    bool startRun(int64_t startPacket);
+    bool startRun(int64_t startPacket, bool pictureThreads);
+    // Feeds the current run until frame n has reached the sink.
+    std::expected<void, VideoError> runTo(int64_t n, const Sink& sink, const std::atomic<bool>* cancel);
     // The picture of packet m_nextPacket read from the file, or null when it
     // is damaged or cannot be read whole.
     AVPacket* nextPacket();
     bool feed(AVPacket* packet, int64_t target, const Sink& sink, bool& found);
     bool receive(int64_t target, const Sink& sink, bool& found);
+    // Pictures decoded side by side: hands on the held pictures whose
+    // every earlier packet has come out whole.
+    void releaseHeld(int64_t target, const Sink& sink, bool& found);
+    // True when the decoder leaves the packet's picture out at
+    // AVDISCARD_NONREF (nothing refers to it).
+    bool nothingRefersTo(const AVPacket* packet) const;
     VideoError failure() const;
     VideoError damaged(int64_t n) const;
 
@@ -120,4 +141,27 @@ private:
     bool m_targetDamaged = false; // the frame sought came out broken
     int m_reduction = 0;          // decoded at 1 / 2^m_reduction of the size
     bool m_outOfMemory = false;
+
+    // Valid streams are decoded with several pictures in flight (both
+    // cores). How far damage spreads between pictures decoded side by side
+    // depends on their timing, so a run that meets any sign of damage is
+    // decoded again one picture at a time, and that decode gives the
+    // verdict. Until then a picture is handed on only once every packet
+    // before it in decode order has come out whole.
+    bool m_pictureThreadsAllowed = false; // H.264 and HEVC with a known display order
+    bool m_runThreaded = false;
+    bool m_threadFault = false;   // the threaded run saw damage: decode it again alone
+    int m_nalLengthBytes = 0;     // 0: start codes (AVI); else the length prefix of MP4 and MOV
+    enum class Expect : uint8_t { Nothing, Picture, CameOut };
+    std::vector<Expect> m_expected; // per packet from m_runStart, fed so far
+    int64_t m_cleanThrough = -1;     // packets up to this one have come out whole or owe nothing
+    int64_t m_lastSunk = -1;         // the latest frame handed on in this run
+    bool m_targetOut = false;
+    struct Held {
+        int64_t packet;
+        int64_t first;
+        int64_t last;
+        FramePtr picture;
+    };
+    std::deque<Held> m_held;
 };

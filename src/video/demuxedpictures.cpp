@@ -9,13 +9,19 @@ DemuxedPictures::DemuxedPictures(AVFormatContext* format, int streamIndex, std::
     , m_streamIndex(streamIndex)
     , m_index(std::move(index))
 {
+    // Pictures are known by their place in the file where no two share one
+    // (MP4 and MOV), so the times the demuxer gives need not be the index's.
+    std::map<int64_t, int64_t> byPosition;
+    m_byPosition = true;
+    for (int64_t d = 0; d < m_index->packetCount() && m_byPosition; ++d)
+        m_byPosition = m_index->packet(d).pos >= 0 && byPosition.emplace(m_index->packet(d).pos, d).second;
     for (int64_t d = 0; d < m_index->packetCount(); ++d)
-        m_placeOf.emplace(std::pair{m_index->packet(d).timestamp, m_index->packet(d).pos}, d);
+        m_placeOf.emplace(std::pair{m_byPosition ? 0 : m_index->packet(d).timestamp, m_index->packet(d).pos}, d);
 }
 
 std::optional<int64_t> DemuxedPictures::placeOf(const AVPacket* packet) const
 {
-    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const int64_t time = m_byPosition ? 0 : packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     const auto found = m_placeOf.find({time, packet->pos});
     if (found == m_placeOf.end())
         return std::nullopt;

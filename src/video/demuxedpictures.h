@@ -37,5 +37,6 @@ private:
     int m_streamIndex = -1;
     std::shared_ptr<const FrameIndex> m_index;
     std::map<std::pair<int64_t, int64_t>, int64_t> m_placeOf; // (time, position) -> decode index
+    bool m_byPosition = false;
     int64_t m_next = -1; // the packet the demuxer gives next, -1 when unknown
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/compactpicture.h"
 #include "video/decodesession.h"
 #include "video/pictureconverter.h"
 #include "video/videoerror.h"
@@ -16,14 +17,19 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
-// Frame-exact random access to the first video stream of an AVI file, for
+// Frame-exact random access to the first video stream of a recording, for
 // the frame player and for frame extraction. Frame n is the nth picture a
-// sequential decode shows (0-based). Decoded pictures around the position are
-// kept, so that stepping one frame either way does not decode a group of
-// pictures again; when the operator steps backwards, the frames further back
-// are decoded ahead of time on a worker thread.
+// sequential decode shows (0-based).
+//
+// For showing, pictures are kept small (compactpicture.h): those decoded on
+// the way to a frame stay, so stepping either way does not decode a group of
+// pictures again. A worker thread decodes ahead: the frames further back when
+// the operator steps backwards or, for the player, the whole recording from
+// the moment it is opened (jump recordings are short), nearest the position
+// first, so that every step finds its frame ready.
 //
 // frame() is called from one thread (the screen's); the worker only fills
 // the store of kept pictures.
@@ -32,16 +38,23 @@ public:
     struct Options {
         int keepBehind = 90;          // frames kept before the position (3 s at 30 fps)
         int keepAhead = 30;           // frames kept after it
-        // The kept frames hold at most this many bytes: a phone's 4K
-        // pictures, 12 to 25 MB each, keep fewer frames either side rather
-        // than take the station's memory.
-        int64_t keepBytes = int64_t{1} << 30;
+        // The kept pictures hold at most this many bytes.
+        int64_t keepBytes = int64_t{256} << 20;
         bool fillInBackground = true; // decode earlier frames ahead of backward steps
+        // Decode the whole recording in the background from the start, as
+        // JPEG pictures where their planes would not all fit in keepBytes.
+        bool decodeAhead = false;
+        // Pictures are shown and kept scaled down to fit this; an empty size
+        // gives every picture at full size and keeps none.
+        QSize displayLimit{1280, 720};
         DecodeSession::Pace pace = DecodeSession::Pace::Everything;
+        DecodeSession::Length length = DecodeSession::Length::Delivered;
     };
 
-    // Settings for taking out one frame and closing again.
+    // Settings for taking out one frame at full size and closing again.
     static Options singleFrame();
+    // Settings of the frame player: the whole recording ready for stepping.
+    static Options player();
 
     // Opens the file; fails with the messages of DecodeSession::open.
     static std::expected<std::unique_ptr<FrameDecoder>, VideoError> open(const QString& path);
@@ -62,10 +75,16 @@ public:
 
     // Frame n as 24-bit pixels in blue, green, red order (QImage::Format_BGR888,
     // rows padded to 4 bytes like a bitmap's), turned upright as a player
-    // shows it. Fails with FrameOutsideStream
-    // when the stream has no frame n, and with "There was an error working
-    // with the file:" when the frame cannot be decoded.
+    // shows it, scaled down to the display limit. Fails with
+    // FrameOutsideStream when the stream has no frame n, with "Frame n of
+    // this recording is damaged" when it cannot be decoded whole, and with
+    // "There was an error working with the file:" when memory runs out.
     std::expected<QImage, VideoError> frame(int64_t n);
+
+    // While the screen replays at the file's rate the worker stays out of
+    // its way: the frames of a replay are decoded in order by frame() with
+    // both cores, and the worker goes on once the replay stops.
+    void holdBackground(bool held);
 
     // True when frame n is decoded and kept.
     bool isKept(int64_t n) const;
@@ -81,29 +100,34 @@ private:
 
     FrameDecoder(std::unique_ptr<DecodeSession> session, Options options);
 
-    // Frame n as the decoder gives it (a new reference to the kept picture,
-    // not turned); fails as frame() does.
-    std::expected<FramePtr, VideoError> picture(int64_t n);
-
     Range windowAround(int64_t n) const;
-    void keep(int64_t n, const AVFrame& picture, const Range& window);
+    // The frames the worker is to fill, given the position (m_mutex held).
+    std::optional<int64_t> nextToFill() const;
+    void keep(int64_t n, CompactPicture picture);
     void evictOutside(const Range& window);
     void scheduleFillBelow(int64_t n);
-    void workerLoop();
+    void workerLoop(std::stop_token stop);
+    VideoError failure() const;
 
     std::unique_ptr<DecodeSession> m_session; // the caller's thread only
     Options m_options;
-    PictureConverter m_converter;
+    bool m_compress = false;
+    PictureConverter m_converter;              // full size
+    std::unique_ptr<PictureShrinker> m_shrinker; // the caller's thread
+    PictureExpander m_expander;
     int64_t m_previous = -1;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<int64_t, FramePtr> m_kept;
+    std::condition_variable_any m_changed;
+    std::map<int64_t, CompactPicture> m_kept;
+    int64_t m_keptBytes = 0;
     int64_t m_position = -1;
-    std::optional<Range> m_pendingFill;
-    std::optional<Range> m_runningFill;
-    std::optional<Range> m_fillGroup; // the frames the worker is decoding now
-    bool m_stopping = false;
+    std::optional<Range> m_pendingFill;  // frames further back (stepping backwards)
+    std::set<int64_t> m_failed;          // frames the worker could not decode
+    bool m_workerBusy = false;
+    bool m_screenDecoding = false;       // the worker waits for the screen's own decode
+    bool m_replaying = false;                 // holdBackground
+    std::optional<Range> m_fillGroup;    // the frames the worker is decoding now
     std::atomic<bool> m_cancelFill{false};
-    std::thread m_worker;
+    std::jthread m_worker; // last: started once everything above exists, joined first
 };

@@ -611,3 +611,8 @@ bool FrameIndex::allKeyFrames() const
 {
     return std::all_of(m_packets.begin(), m_packets.end(), [](const Packet& p) { return p.key; });
 }
+
+bool FrameIndex::intact() const
+{
+    return !m_cutShort && std::none_of(m_packets.begin(), m_packets.end(), [](const Packet& p) { return p.damaged; });
+}

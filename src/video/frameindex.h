@@ -127,6 +127,9 @@ public:
     // True when every frame can be decoded on its own.
     bool allKeyFrames() const;
 
+    // True when the file gave every picture whole: none damaged, none cut off.
+    bool intact() const;
+
 private:
     void deriveDisplayOrder();
     void findPictureOrderRuns();

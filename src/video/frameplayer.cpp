@@ -88,7 +88,7 @@ std::expected<void, VideoError> FramePlayer::setFileName(const QString& path,
     if (path.isEmpty())
         return {};
 
-    auto opened = FrameDecoder::open(path, FrameDecoder::Options(), std::move(index));
+    auto opened = FrameDecoder::open(path, FrameDecoder::player(), std::move(index));
     if (!opened)
         return std::unexpected(opened.error());
     // The file counts as open only once its first frame is on screen.
@@ -167,6 +167,7 @@ void FramePlayer::play()
     const bool selected = m_selectionEnd > m_selectionStart;
     m_playFrom = selected ? clampToStream(m_selectionStart) : 0;
     m_playTo = selected ? clampToStream(m_selectionEnd) : frameCount() - 1;
+    m_decoder->holdBackground(true);
     if (!showFrame(m_playFrom)) {
         stop();
         return;
@@ -180,6 +181,8 @@ void FramePlayer::play()
 void FramePlayer::stop()
 {
     m_playTimer->stop();
+    if (m_decoder)
+        m_decoder->holdBackground(false);
 }
 
 bool FramePlayer::isPlaying() const

@@ -147,3 +147,10 @@ std::optional<QString> ReadInfoCompanionFrame(const QString& videoPath)
         return std::nullopt;
     return frame;
 }
+
+QString FreshRecordingWaitsMessage(const QString& recordingPath)
+{
+    return QStringLiteral("The recording %1 has no contact frame yet. It stays in the video directory, and goes into "
+                          "the measurement log once its contact frame is chosen: open it again to choose it.")
+        .arg(recordingPath);
+}

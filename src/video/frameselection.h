@@ -64,6 +64,10 @@ ReplayWindow BeforeEndWindow(int64_t endFrame, double seconds, double frameRate)
 ReplayWindow AfterEndWindow(int64_t endFrame, double frameRate);
 
 // The text shown when the run would end beyond the recorded file.
+// What the operator reads on opening another file while the recording just
+// handed over has no contact frame yet.
+QString FreshRecordingWaitsMessage(const QString& recordingPath);
+
 QString FileTooShortMessage(int64_t lengthFrames, int64_t endFrame, bool barefootTiming);
 inline const QString fileTooShortTitle = QStringLiteral("Captured File too short Warning");
 

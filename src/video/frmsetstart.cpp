@@ -7,7 +7,6 @@
 #include "grid/calibrationstate.h"
 #include "measure/measurementlog.h"
 #include "video/avifile.h"
-#include "video/capturehandover.h"
 #include "video/filedialogs.h"
 #include "video/frameextract.h"
 #include "video/frameplayer.h"
@@ -30,6 +29,9 @@
 #include <QStorageInfo>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -100,15 +102,13 @@ void frmSetStart::connectControls()
     connect(ui.btnGoToSetup, &QPushButton::clicked, this, [this] { acceptDisplayedFrame(true); });
     connect(ui.cmdGoToCapture, &QPushButton::clicked, this, [this] { leave(true); });
     connect(ui.cmdGoToSetup, &QPushButton::clicked, this, [this] { leave(false); });
-    connect(ui.cmdViewLog, &QPushButton::clicked, this, [this] {
-        m_viewDone = false;
-        Q_EMIT logViewerRequested();
-    });
+    connect(ui.cmdViewLog, &QPushButton::clicked, this, &frmSetStart::logViewerRequested);
     // The seconds boxes are held in range when the operator leaves them (a
     // play button takes the focus first, so a replay never sees a value out
     // of range).
     connect(ui.Text4, &QLineEdit::editingFinished, this, [this] { holdSecondsBox(true); });
     connect(ui.Text7, &QLineEdit::editingFinished, this, [this] { holdSecondsBox(false); });
+    connect(ui.Text9, &QLineEdit::returnPressed, this, &frmSetStart::goToTypedFrame);
     connect(ui.Timer1, &QTimer::timeout, this, &frmSetStart::runReplayTick);
     connect(ui.Timer2, &QTimer::timeout, this, &frmSetStart::pollArrowKeys);
     connect(ui.MediaPlayer1, &FramePlayer::keyDown, this, [this](int keyCode) {
@@ -128,13 +128,13 @@ void frmSetStart::connectControls()
 }
 
 // ---------------------------------------------------------------------------
-// Taking over a recording or a file when the screen is shown
+// Opening the screen for a recording, a logged file or none
 
 void frmSetStart::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        takeOver();
+        refresh();
 }
 
 void frmSetStart::closeEvent(QCloseEvent* event)
@@ -153,26 +153,27 @@ void frmSetStart::hideEvent(QHideEvent* event)
     m_ui->MediaPlayer1->stop();
     if (m_ui->MediaPlayer1->displaySize() == PlayerDisplaySize::fullScreen)
         setDisplaySize(PlayerDisplaySize::normal);
+    if (m_loop.endLoopActive)
+        m_ui->cmdMarkStart->show(); // as when the replay ends
     m_loop = {};
     m_heldKeys.clear();
 }
 
-void frmSetStart::takeOver()
+void frmSetStart::enter()
 {
-    if (m_viewDone)
-        return;
+    if (isVisible())
+        refresh();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void frmSetStart::refresh()
+{
     m_setupRequested = false;
     m_ui->Timer2->start();
     showDiskSpace();
-
-    const QString mode = m_env.screenMode;
-    if (mode == QLatin1String("Capture"))
-        takeOverCapture();
-    else if (mode == QLatin1String("Setup") || mode == QLatin1String("CaptureGoToTimer"))
-        m_ui->Text6->clear();
-    else if (mode == QLatin1String("View"))
-        takeOverViewedFile();
-
     m_ui->Label9->setVisible(barefoot());
     restorePlayerSize();
 }
@@ -197,16 +198,26 @@ void frmSetStart::showDiskSpace()
     m_ui->Label11->setVisible(free && display.low);
 }
 
-void frmSetStart::takeOverCapture()
+void frmSetStart::openWithoutRecording()
 {
-    m_env.screenMode.clear();
-    m_freshCapture = true;
-    m_ui->Text6->setText(m_env.capture.filePath);
-    if (m_env.capture.nameChangedWarningVisible)
-        fixSkierName();
+    enter();
+    m_ui->Text6->clear();
+}
 
-    const QString path = m_ui->Text6->text();
-    putFileIntoPlayer(path);
+void frmSetStart::openFreshRecording(const Recording& handedOver)
+{
+    enter();
+    m_viewing = false;
+    Recording recording = handedOver;
+    m_ui->Text6->setText(recording.filePath);
+    if (recording.nameWasChanged)
+        fixSkierName(recording);
+    m_unsettled.push_back(recording);
+
+    const QString path = recording.filePath;
+    tellWaitingRecordings(path);
+    const auto info = ReadAviFileInfo(path);
+    putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));
     m_startMarked = false;
     m_startTaken = false;
     showBeforeEndControls(false);
@@ -215,24 +226,22 @@ void frmSetStart::takeOverCapture()
     m_ui->cmdMarkStart->setEnabled(true);
     m_ui->btnGoToSetup->setEnabled(true);
     enableStepButtons();
-    if (m_env.capture.startFrameHint > 0) {
-        m_markedFrame = m_env.capture.startFrameHint;
+    if (recording.startFrameHint > 0) {
+        m_markedFrame = recording.startFrameHint;
         m_ui->MediaPlayer1->setPosition(m_markedFrame);
         m_loop.startLoopActive = false;
         m_ui->Label5->setText(QString::fromLatin1(selectStartInstruction));
     }
-    m_frameRate = m_env.capture.frameRate;
-    m_lengthFrames = m_env.capture.lengthFrames;
+    m_frameRate = recording.frameRate;
+    m_lengthFrames = recording.lengthFrames;
     m_endOffsetFrames = EndOffsetFrames(m_frameRate, barefoot());
 }
 
-void frmSetStart::fixSkierName()
+void frmSetStart::fixSkierName(Recording& recording)
 {
-    CaptureHandover& capture = m_env.capture;
-    capture.nameChangedWarningVisible = false;
-    const QString recorded = m_ui->Text6->text();
+    const QString recorded = recording.filePath;
     const FixedSkierName fixed = AskFixedSkierName(m_env.dialogs, m_env.config.videoDirectory, recorded,
-                                                   capture.skierName, capture.passNumber,
+                                                   recording.skierName, recording.passNumber,
                                                    [](const QString& path) { return QFileInfo::exists(path); });
     // The recording is renamed before anything points at the new name, so a
     // failed rename leaves the jump under the name it was recorded with.
@@ -243,28 +252,26 @@ void frmSetStart::fixSkierName()
         return;
     }
     m_ui->Text6->setText(fixed.videoPath);
-    capture.filePath = fixed.videoPath;
-    capture.skierName = fixed.name;
-    capture.passNumber = QStringLiteral("2");
-    capture.nameFixed = true;
+    recording.filePath = fixed.videoPath;
+    recording.skierName = fixed.name;
+    recording.passNumber = QStringLiteral("2");
+    Q_EMIT skierNameFixed(recording.skierName, recording.passNumber);
 }
 
-void frmSetStart::takeOverViewedFile()
+void frmSetStart::openLoggedVideo(const QString& path)
 {
-    m_viewDone = true;
-    // A fresh recording still on screen is kept as it is: the save choice
-    // and the log belong to it, never to the file viewed now.
-    m_freshCapture = false;
-    const QString path = m_env.fileToView;
+    enter();
+    // A fresh recording still waiting keeps waiting: the save choice and the
+    // log belong to it, never to the file viewed now.
+    tellWaitingRecordings(path);
+    m_viewing = true;
     m_ui->Text6->setText(path);
     // One reading of the file's information gives the rate and length (no
-    // message: the player tells the operator when the file does not open)
-    // and the frame index the player takes.
+    // message: the player tells the operator when the file does not open),
+    // the details listed and the frame index the player takes.
     const auto info = ReadAviFileInfo(path);
-    putFileIntoPlayer(path, info ? info->frameIndex : nullptr);
-    if (const auto frame = ReadInfoCompanionFrame(path))
-        m_env.dialogs.message(QStringLiteral("File already measured - contact frame is ") + *frame,
-                              alreadyMeasuredTitle);
+    putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));
+    showMeasuredFrame(path, QStringLiteral("File already measured - contact frame is "));
     m_frameRate = info ? AviInfoFrameRate(*info) : 0;
     m_lengthFrames = info ? AviInfoLength(*info) : 0;
     m_ui->Command5->setEnabled(true);
@@ -278,6 +285,24 @@ void frmSetStart::takeOverViewedFile()
     showBeforeEndControls(false);
     enableStepButtons();
     m_ui->MediaPlayer1->setFocus();
+}
+
+std::shared_ptr<const FrameIndex> frmSetStart::listFileInfo(const QString& path, const AviFileInfo* info)
+{
+    m_ui->lstFileInfo->clear();
+    if (!info)
+        return nullptr;
+    m_ui->lstFileInfo->addItems(AviFileInfoLines(path, *info));
+    return info->frameIndex;
+}
+
+void frmSetStart::showMeasuredFrame(const QString& path, const QString& message)
+{
+    const std::optional<QString> frame = ReadInfoCompanionFrame(path);
+    if (!frame)
+        return;
+    m_env.dialogs.message(message + *frame, alreadyMeasuredTitle);
+    m_ui->MediaPlayer1->setPosition(RoundFrameHalfEven(Val(*frame)));
 }
 
 bool frmSetStart::putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index)
@@ -352,9 +377,11 @@ void frmSetStart::openFile()
     }
 
     m_ui->Text6->setText(path);
-    m_freshCapture = false; // as when viewing: the opened file is never deleted or logged
-    if (const auto frame = ReadInfoCompanionFrame(path))
-        m_env.dialogs.message(QStringLiteral("File already measured - start frame is ") + *frame,
+    m_viewing = false;
+    tellWaitingRecordings(path);
+    const std::optional<QString> measuredFrame = ReadInfoCompanionFrame(path);
+    if (measuredFrame)
+        m_env.dialogs.message(QStringLiteral("File already measured - start frame is ") + *measuredFrame,
                               alreadyMeasuredTitle);
     m_ui->Command5->setEnabled(true);
     m_ui->cmdMarkStart->setEnabled(true);
@@ -363,10 +390,9 @@ void frmSetStart::openFile()
     m_ui->Label5->setText(QString::fromLatin1(selectStartInstruction));
     m_frameRate = AviInfoFrameRate(*info);
     m_lengthFrames = AviInfoLength(*info);
-    m_ui->lstFileInfo->clear();
-    m_ui->lstFileInfo->addItems(AviFileInfoLines(path, *info));
-
-    putFileIntoPlayer(path, info->frameIndex);
+    putFileIntoPlayer(path, listFileInfo(path, &*info));
+    if (measuredFrame)
+        m_ui->MediaPlayer1->setPosition(RoundFrameHalfEven(Val(*measuredFrame)));
     m_startMarked = false;
     m_startTaken = false;
     showBeforeEndControls(false);
@@ -395,6 +421,14 @@ void frmSetStart::stepForward()
 void frmSetStart::showPosition()
 {
     m_ui->Text9->setText(QString::number(m_ui->MediaPlayer1->position()));
+}
+
+void frmSetStart::goToTypedFrame()
+{
+    FramePlayer& player = *m_ui->MediaPlayer1;
+    if (player.isOpen())
+        player.setPosition(RoundFrameHalfEven(Val(m_ui->Text9->text())));
+    showPosition(); // what the player shows, also when the number was beyond the file
 }
 
 void frmSetStart::holdSecondsBox(bool beforeStart)
@@ -487,9 +521,12 @@ void frmSetStart::playBeforeStart()
     m_ui->Timer1->setInterval(window.timerIntervalMs);
     m_loop.startLoopActive = true;
     m_startTaken = true;
-    // The start is fixed now: the way to the end of the run opens.
-    showBeforeEndControls(true);
-    m_ui->Command7->setEnabled(true);
+    // The start is fixed now: the way to the end of the run opens (nowhere
+    // else does), except for a logged video viewed for its contact frame.
+    if (!m_viewing) {
+        showBeforeEndControls(true);
+        m_ui->Command7->setEnabled(true);
+    }
     m_ui->Timer1->start();
     player.play();
     if (player.displaySize() != PlayerDisplaySize::fullScreen)
@@ -519,7 +556,6 @@ void frmSetStart::playBeforeEnd()
         m_env.dialogs.message(FileTooShortMessage(m_lengthFrames, endFrame, barefoot()), fileTooShortTitle);
         return;
     }
-    m_ui->Label5->setText(QString::fromLatin1(selectContactInstruction));
     m_loop.endLoopActive = true;
     const ReplayWindow window = BeforeEndWindow(endFrame, beforeEndSeconds(), m_frameRate);
     player.setSelectionStart(window.selectionStart);
@@ -607,31 +643,42 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
         m_setupRequested = false;
         return;
     }
+    // The next screen gets the picture as it was written.
+    const QString bitmapPath = JoinPath(m_env.applicationDirectory, currentCaptureFileName);
+    const QImage frame(bitmapPath);
+    if (frame.isNull()) {
+        m_env.dialogs.message(QStringLiteral("The chosen frame %1 cannot be read back; choose the frame again.")
+                                  .arg(bitmapPath),
+                              {}, OperatorDialogs::Icon::Warning);
+        m_setupRequested = false;
+        return;
+    }
     player.setFileName(QString());
     showPosition();
 
-    if (m_freshCapture) {
-        // The recording the frame came from, also when the operator went
-        // away and back (the path box is cleared then, the player is not).
-        settleFreshCapture(videoPath, m_markedFrame);
-        m_freshCapture = false;
+    // The recording the frame came from, also when the operator went away
+    // and back (the path box is cleared then, the player is not) or opened it
+    // again after looking at other files.
+    const auto waiting = std::ranges::find(m_unsettled, videoPath, &Recording::filePath);
+    if (waiting != m_unsettled.end()) {
+        const Recording recording = *waiting;
+        m_unsettled.erase(waiting);
+        settleFreshCapture(recording, m_markedFrame);
     }
-    m_env.screenMode = QStringLiteral("SelectFrame");
-    m_viewDone = false;
 
-    const bool gridsReady = m_env.calibration.allGridsReady;
-    if (!gridsReady)
+    const bool toGridSetup = !m_env.calibration.allGridsReady || m_setupRequested;
+    if (toGridSetup)
         m_env.dialogs.message(notConfiguredMessage(), {}, OperatorDialogs::Icon::Warning);
-    const bool toGridSetup = !gridsReady || m_setupRequested;
     hide();
     if (toGridSetup)
-        Q_EMIT gridSetupRequested();
+        Q_EMIT frameForGridSetupChosen(frame);
     else
-        Q_EMIT measureRequested();
+        Q_EMIT frameToMeasureChosen(frame, FrameOrigin{videoPath, m_markedFrame});
 }
 
-void frmSetStart::settleFreshCapture(const QString& videoPath, int64_t contactFrame)
+void frmSetStart::settleFreshCapture(const Recording& recording, int64_t contactFrame)
 {
+    const QString& videoPath = recording.filePath;
     const QString& mode = m_env.config.videoSaveMode;
     bool keep = mode == QLatin1String("Save");
     if (mode != QLatin1String("Save") && mode != QLatin1String("NoSave")) {
@@ -639,11 +686,47 @@ void frmSetStart::settleFreshCapture(const QString& videoPath, int64_t contactFr
                                      OperatorDialogs::Icon::None, OperatorDialogs::Buttons::YesNo)
             == OperatorDialogs::Answer::Yes;
     }
-    if (keep) {
+    if (keep)
         recordCapture(videoPath, contactFrame);
-        return;
+    else if (!m_notKept.contains(videoPath))
+        m_notKept << videoPath; // goes once its jump is done
+}
+
+bool frmSetStart::holdsFreshCapture() const
+{
+    const QString shown = m_ui->MediaPlayer1->fileName();
+    return !shown.isEmpty() && std::ranges::find(m_unsettled, shown, &Recording::filePath) != m_unsettled.end();
+}
+
+void frmSetStart::tellWaitingRecordings(const QString& nowShown)
+{
+    for (const Recording& recording : m_unsettled) {
+        if (recording.filePath == nowShown || m_toldWaiting.contains(recording.filePath))
+            continue;
+        m_toldWaiting << recording.filePath;
+        m_env.dialogs.message(FreshRecordingWaitsMessage(recording.filePath), {}, OperatorDialogs::Icon::Information);
     }
-    // Not kept: the file goes, even when it was made read-only.
+}
+
+void frmSetStart::jumpRecorded(const QString& videoPath)
+{
+    if (m_notKept.removeAll(videoPath) > 0)
+        removeRecording(videoPath);
+}
+
+void frmSetStart::captureStarting()
+{
+    const QStringList notKept = std::exchange(m_notKept, {});
+    for (const QString& path : notKept)
+        removeRecording(path);
+}
+
+void frmSetStart::removeRecording(const QString& videoPath)
+{
+    // The file goes, even when it was made read-only; one the player still
+    // shows is closed first.
+    if (m_ui->MediaPlayer1->fileName() == videoPath)
+        m_ui->MediaPlayer1->setFileName(QString());
     QFile video(videoPath);
     video.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (video.exists() && !video.remove())
@@ -670,11 +753,9 @@ void frmSetStart::recordCapture(const QString& videoPath, int64_t contactFrame)
 void frmSetStart::leave(bool toCapture)
 {
     enableStepButtons();
-    m_viewDone = false;
     if (toCapture)
         Q_EMIT captureScreenRequested();
     else
         Q_EMIT mainScreenRequested();
     hide();
-    m_env.screenMode = QStringLiteral("Timer");
 }

@@ -1,22 +1,26 @@
 #pragma once
 
+#include "video/capturehandover.h"
 #include "video/replayloop.h"
 #include "widgets/heldkeys.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 class FrameIndex;
 class FramePlayer;
+struct AviFileInfo;
 class OperatorDialogs;
 struct CalibrationState;
-struct CaptureHandover;
 struct ConfigState;
 struct FrmSetStartUi;
 
@@ -27,6 +31,9 @@ struct FrmSetStartUi;
 // written as currentcapture.bmp for the measurement or grid set-up screen; a
 // fresh recording is kept or removed by the video-save mode and, when kept,
 // entered in the measurement log with its .info companion.
+//
+// The screen is opened for one of three reasons, each its own call; what the
+// operator chooses goes out as signals.
 class frmSetStart final : public QMainWindow {
     Q_OBJECT
 
@@ -34,9 +41,6 @@ public:
     struct Environment {
         ConfigState& config;
         CalibrationState& calibration; // allGridsReady
-        QString& screenMode;
-        CaptureHandover& capture;
-        const QString& fileToView;     // the log viewer's file, for "View"
         OperatorDialogs& dialogs;
         const Clock& clock;
         QString applicationDirectory;  // where currentcapture.bmp is written
@@ -48,9 +52,22 @@ public:
     explicit frmSetStart(Environment environment, QWidget* parent = nullptr);
     ~frmSetStart() override;
 
-    // The screen's take-over each time it is shown: disk space, then the
-    // file of the screen mode (a fresh recording, a file to view, or none).
-    void takeOver();
+    // A recording the capture screen has just finished: into the player at
+    // its "Contact" frame, fresh until its contact frame is accepted (then
+    // kept and logged, or not, by the video-save mode). The skier's name is
+    // offered for correction first when the capture screen had to change it.
+    void openFreshRecording(const Recording& recording);
+    // A recorded video chosen in the video log viewer, to pick its contact
+    // frame again.
+    void openLoggedVideo(const QString& path);
+    // Opened without a file: the operator opens one with Command6.
+    void openWithoutRecording();
+
+    // A recording the operator chose not to keep stays until its jump is
+    // recorded or the next capture starts, so a wrong frame can still be
+    // chosen again: then it goes.
+    void jumpRecorded(const QString& videoPath);
+    void captureStarting();
 
     // The destinations that exist in this build; a missing one hides its
     // button rather than leaving the operator on a hidden screen.
@@ -65,14 +82,21 @@ public:
     int64_t endOffsetFrames() const { return m_endOffsetFrames; }
     double frameRate() const { return m_frameRate; }
     int64_t lengthFrames() const { return m_lengthFrames; }
-    bool holdsFreshCapture() const { return m_freshCapture; }
+    // The file in the player is a recording handed over whose contact frame
+    // has not been accepted yet.
+    bool holdsFreshCapture() const;
 
     // One tick of the replay timer (Timer1), as its timeout runs it.
     void runReplayTick();
 
 Q_SIGNALS:
-    void measureRequested();
-    void gridSetupRequested();
+    // A frame was accepted and written as currentcapture.bmp: the picture
+    // as written, for measuring or for grid set-up.
+    void frameToMeasureChosen(const QImage& frame, const FrameOrigin& source);
+    void frameForGridSetupChosen(const QImage& frame);
+    // The skier-name fix renamed the fresh recording: the capture screen
+    // goes on with this name and pass number.
+    void skierNameFixed(const QString& skierName, const QString& passNumber);
     void captureScreenRequested();
     void mainScreenRequested();
     void logViewerRequested();
@@ -87,11 +111,19 @@ protected:
 
 private:
     void connectControls();
+    // Shows the screen, or refreshes it as its paint would when it is shown
+    // already.
+    void enter();
+    void refresh();
     void showDiskSpace();
-    void takeOverCapture();
-    void takeOverViewedFile();
-    void fixSkierName();
+    void fixSkierName(Recording& recording);
     bool putFileIntoPlayer(const QString& path, std::shared_ptr<const FrameIndex> index = nullptr);
+    // The file's details into lstFileInfo (emptied when they could not be
+    // read); the frame index they were counted with, for the player.
+    std::shared_ptr<const FrameIndex> listFileInfo(const QString& path, const AviFileInfo* info);
+    // A file already measured: the operator is told which frame was taken
+    // (with `message` before the number) and the player goes there.
+    void showMeasuredFrame(const QString& path, const QString& message);
     void showBeforeEndControls(bool shown);
     void enableStepButtons();
     void restorePlayerSize();
@@ -101,13 +133,18 @@ private:
     void stepBack();
     void stepForward();
     void showPosition();
+    void goToTypedFrame();
     void holdSecondsBox(bool beforeStart);
     void playBeforeStart();
     void playBeforeEnd();
     void playToEndPauseContinue();
     void pollArrowKeys();
     void acceptDisplayedFrame(bool forGridSetup);
-    void settleFreshCapture(const QString& videoPath, int64_t contactFrame);
+    void settleFreshCapture(const Recording& recording, int64_t contactFrame);
+    // Tells the operator of each waiting recording other than the one now
+    // put into the player, once.
+    void tellWaitingRecordings(const QString& nowShown);
+    void removeRecording(const QString& videoPath);
     void recordCapture(const QString& videoPath, int64_t contactFrame);
     void leave(bool toCapture);
     void showKeyDown(int keyCode);
@@ -129,7 +166,16 @@ private:
     int64_t m_lengthFrames = 0;
     int64_t m_endOffsetFrames = 0;
     bool m_setupRequested = false;
-    bool m_viewDone = false;
-    bool m_freshCapture = false;
+    // A logged video is on screen, to pick its contact frame again: the run
+    // has no start or end to replay.
+    bool m_viewing = false;
+    // Recordings handed over whose contact frame has not been accepted yet,
+    // the latest last. Looking at other files leaves them waiting; the
+    // operator is told once for each.
+    std::vector<Recording> m_unsettled;
+    QStringList m_toldWaiting;
+    // Recordings the operator chose not to keep, removed once their jump is
+    // recorded or the next capture starts.
+    QStringList m_notKept;
     HeldKeys m_heldKeys; // left and right arrows, read by Timer2
 };

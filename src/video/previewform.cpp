@@ -7,10 +7,11 @@
 #include "app/settingsstore.h"
 #include "capture/capturedevice.h"
 #include "capture/capturenaming.h"
+#include "capture/virtualcamerasource.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
-#include "video/capturehandover.h"
 #include "widgets/livepicture.h"
+#include "widgets/windowskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,8 @@ bool Exists(const QString& path)
 {
     return QFileInfo::exists(path);
 }
+
+const QString checkTitle = QStringLiteral("Recording Check");
 
 } // namespace
 
@@ -41,14 +45,15 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     m_timer.setInterval(1000);
     wire();
 
-    // The recording length: a stored value the list offers, else "5.0".
+    // The recording length: the stored value (its entry selected when the
+    // list offers it), else "5.0".
     const double stored = Val(m_env.settings.ReadSetting(QStringLiteral("captureTime"), QStringLiteral("0")));
     int selected = -1;
-    for (int i = 0; i < m_ui.captureTimeValue->count(); ++i)
-        if (stored > 0 && Val(m_ui.captureTimeValue->itemText(i)) == stored)
-            selected = i;
-    if (selected >= 0) {
+    if (stored > 0) {
         m_captureSeconds = stored;
+        for (int i = 0; i < m_ui.captureTimeValue->count(); ++i)
+            if (Val(m_ui.captureTimeValue->itemText(i)) == stored)
+                selected = i;
     } else {
         selected = 2;
         m_captureSeconds = 5;
@@ -71,9 +76,13 @@ PreviewForm::PreviewForm(Environment environment, QWidget* parent)
     }
     setRecordingButtons(false);
     m_ui.cmdStartTimer->setEnabled(false);
+    showCameraNotice();
 }
 
-PreviewForm::~PreviewForm() = default;
+PreviewForm::~PreviewForm()
+{
+    qApp->removeEventFilter(this);
+}
 
 bool PreviewForm::recording() const
 {
@@ -95,8 +104,14 @@ void PreviewForm::wire()
     });
     connect(m_ui.captureTimeValue, &QComboBox::activated, this, &PreviewForm::pickLength);
     connect(m_ui.txtSkierName, &QLineEdit::textChanged, this, &PreviewForm::skierNameEdited);
+    for (QLineEdit* box : {m_ui.txtSkierName, m_ui.txtPass})
+        connect(box, &QLineEdit::textChanged, this,
+                [this] { Q_EMIT namingChanged(m_ui.txtSkierName->text(), m_ui.txtPass->text()); });
     connect(m_ui.cmdSelect, &QPushButton::clicked, this, &PreviewForm::openSkierPicker);
     m_ui.txtSkierName->installEventFilter(this);
+    // Every key pressed on this screen, whichever control has the focus,
+    // shows in the key test box.
+    qApp->installEventFilter(this);
     connect(m_ui.btnGetName, &QPushButton::clicked, this, &PreviewForm::readScoringName);
     connect(m_ui.cmdStartCapture, &QPushButton::clicked, this, &PreviewForm::startRecording);
     connect(m_ui.mnuStart, &QAction::triggered, this, &PreviewForm::startRecording);
@@ -104,29 +119,133 @@ void PreviewForm::wire()
     connect(m_ui.cmdEndCapture, &QPushButton::clicked, this, &PreviewForm::stopRecording);
     connect(m_ui.cmdGoToTimer, &QPushButton::clicked, this, [this] {
         hide();
-        m_env.screenMode = QStringLiteral("CaptureGoToTimer");
         Q_EMIT frameSelectionRequested();
     });
     connect(m_ui.cmdGoSetup, &QPushButton::clicked, this, [this] {
-        m_env.screenMode = QStringLiteral("Capture");
         hide();
         Q_EMIT mainScreenRequested();
     });
+    connect(&m_env.device, &CaptureDevice::cameraStopped, this, &PreviewForm::cameraStopped);
+    connect(&m_env.device, &CaptureDevice::connectionChanged, this, [this](bool connected) {
+        if (connected)
+            m_cameraStopReason.clear();
+        showCameraNotice();
+    });
+    connect(m_ui.cmdReconnect, &QPushButton::clicked, this, &PreviewForm::reconnectCamera);
+}
+
+void PreviewForm::open(ScreenMode reason)
+{
+    m_openedFor = reason;
+    show();
+    raise();
+    activateWindow();
+}
+
+QString PreviewForm::skierName() const
+{
+    return m_ui.txtSkierName->text();
+}
+
+QString PreviewForm::passNumber() const
+{
+    return m_ui.txtPass->text();
+}
+
+void PreviewForm::setSkierName(const QString& name)
+{
+    m_ui.txtSkierName->setText(name);
+}
+
+void PreviewForm::offerScoringName(bool offered)
+{
+    m_ui.btnGetName->setVisible(offered);
+}
+
+void PreviewForm::takeCorrectedName(const QString& skierName, const QString& passNumber)
+{
+    m_ui.txtSkierName->setText(skierName);
+    m_ui.txtPass->setText(passNumber);
+    m_ui.Label4->hide();
 }
 
 void PreviewForm::showEvent(QShowEvent* event)
 {
-    // The frame selection screen may have corrected the skier's name. Taken
-    // once: a name typed here afterwards, or put here from the skier list,
-    // is the next skier's and stays.
-    CaptureHandover& handover = m_env.handover;
-    if (handover.nameFixed) {
-        handover.nameFixed = false;
-        m_ui.txtSkierName->setText(handover.skierName);
-        m_ui.txtPass->setText(handover.passNumber);
-        m_ui.Label4->hide();
-    }
     QMainWindow::showEvent(event);
+    // After the screen is up and its preview switched on.
+    QMetaObject::invokeMethod(this, &PreviewForm::checkOnEntry, Qt::QueuedConnection);
+}
+
+PreflightVerdict PreviewForm::preflight() const
+{
+    const CaptureDevice& device = m_env.device;
+    const RecordingShape shape{SizeOfResolution(device.resolutions().value(device.resolutionIndex())),
+                               device.frameRate(), m_captureSeconds + device.prerollSeconds()};
+    const QString& directory = m_env.config.videoDirectory;
+    return CheckBeforeRecording(directory, m_env.probeFolder(directory), shape, device.isConnected());
+}
+
+void PreviewForm::checkOnEntry()
+{
+    if (!isVisible() || recording())
+        return;
+    const PreflightVerdict verdict = preflight();
+    if (verdict.level != PreflightVerdict::Level::Ready)
+        m_env.dialogs.message(verdict.message, checkTitle,
+                              verdict.level == PreflightVerdict::Level::Refuse ? OperatorDialogs::Icon::Critical
+                                                                               : OperatorDialogs::Icon::Warning);
+}
+
+void PreviewForm::showCameraNotice()
+{
+    const CaptureDevice& device = m_env.device;
+    const int index = device.videoDeviceIndex();
+    QString notice;
+    if (!device.isConnected())
+        notice = m_cameraStopReason.isEmpty()
+            ? QStringLiteral("No camera is connected: press Reconnect Camera.")
+            : QStringLiteral("The camera stopped sending pictures (%1): check it and its cable, then press "
+                             "Reconnect Camera.")
+                  .arg(m_cameraStopReason);
+    else if (device.videoDevicePaths().value(index).isEmpty()
+             && device.videoDevices().value(index) == QLatin1String(VirtualCameraSource::deviceName))
+        notice = QStringLiteral("Rampscope Virtual Camera: a synthetic lake, not the shore camera.");
+    m_ui.lblCamera->setText(notice);
+    m_ui.lblCamera->setVisible(!notice.isEmpty());
+}
+
+void PreviewForm::cameraStopped(const QString& reason)
+{
+    m_cameraStopReason = reason;
+    showCameraNotice();
+    if (!recording()) {
+        if (isVisible())
+            m_env.dialogs.message(QStringLiteral("The camera stopped sending pictures (%1). Check the camera and "
+                                                 "its cable, then press Reconnect Camera.")
+                                      .arg(reason),
+                                  QStringLiteral("Camera Stopped"), OperatorDialogs::Icon::Warning);
+        return;
+    }
+    // The take ends as a finished one does: every frame recorded so far
+    // goes to the frame selection screen.
+    m_timer.stop();
+    m_env.dialogs.message(QStringLiteral("The camera stopped sending pictures (%1). The recording was stopped; its "
+                                         "%2 frames are kept in %3 and go to frame selection. Check the camera "
+                                         "and its cable, then press Reconnect Camera before the next jump.")
+                              .arg(reason)
+                              .arg(framesSoFar())
+                              .arg(m_captureFilePath),
+                          QStringLiteral("Camera Stopped"), OperatorDialogs::Icon::Warning);
+    endByTime();
+}
+
+void PreviewForm::reconnectCamera()
+{
+    if (recording())
+        return;
+    if (m_env.panel.reconnect())
+        m_cameraStopReason.clear();
+    showCameraNotice();
 }
 
 void PreviewForm::paintEvent(QPaintEvent* event)
@@ -142,7 +261,8 @@ void PreviewForm::paintEvent(QPaintEvent* event)
 void PreviewForm::firstPaint()
 {
     m_ui.captime->setText(QString::number(m_captureSeconds));
-    if (m_env.screenMode != QLatin1String("Setup") && m_env.screenMode != QLatin1String("Timer"))
+    const ScreenMode openedFor = std::exchange(m_openedFor, ScreenMode::none);
+    if (openedFor != ScreenMode::Setup && openedFor != ScreenMode::Timer)
         return;
     if (recording())
         return; // the file found is the one being recorded
@@ -158,7 +278,6 @@ void PreviewForm::firstPaint()
         m_env.dialogs.message(QStringLiteral("Warning, the jump number is greater than 3.  You may need to change "
                                              "the skier name"),
                               QStringLiteral("Possible Name Change Warning"), OperatorDialogs::Icon::Warning);
-    m_env.screenMode.clear();
 }
 
 void PreviewForm::pickLength(int index)
@@ -181,6 +300,9 @@ void PreviewForm::skierNameEdited(const QString& text)
 
 bool PreviewForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        m_ui.Text1->setText(QString::number(WindowsKeyCode(*static_cast<QKeyEvent*>(event))));
     if (watched == m_ui.txtSkierName && event->type() == QEvent::MouseButtonDblClick) {
         openSkierPicker();
         return true;
@@ -211,7 +333,7 @@ void PreviewForm::readScoringName()
         return;
     }
     m_ui.txtSkierName->setText(*name);
-    m_env.setMeasureTexts(m_ui.txtSkierName->text(), m_ui.txtPass->text());
+    Q_EMIT scoringNameRead(m_ui.txtSkierName->text());
 }
 
 void PreviewForm::setRecordingButtons(bool recording)
@@ -220,6 +342,7 @@ void PreviewForm::setRecordingButtons(bool recording)
     m_ui.mnuStart->setEnabled(!recording); // a second start would open a second recording
     m_ui.cmdGoToTimer->setEnabled(!recording);
     m_ui.cmdGoSetup->setEnabled(!recording);
+    m_ui.cmdReconnect->setEnabled(!recording);
     m_ui.cmdStartTimer->setEnabled(recording);
     m_ui.cmdEndCapture->setEnabled(recording);
 }
@@ -233,9 +356,18 @@ int64_t PreviewForm::framesSoFar() const
 
 void PreviewForm::startRecording()
 {
+    if (recording())
+        return;
+    // Only what stops a recording stops Start: a warning was told on entry,
+    // and a box now would stand between the operator and the skier.
+    if (const PreflightVerdict verdict = preflight(); verdict.level == PreflightVerdict::Level::Refuse) {
+        m_env.dialogs.message(verdict.message, checkTitle, OperatorDialogs::Icon::Critical);
+        return;
+    }
     m_ui.lblStartFrame->setText(QStringLiteral(" "));
     m_contactTapped = false;
     m_startFrameHint = 0;
+    Q_EMIT recordingStarting();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CaptureName free = FreeCaptureName(m_env.config.videoDirectory, m_ui.txtSkierName->text(),
                                              m_ui.txtPass->text(), Exists);
@@ -247,7 +379,7 @@ void PreviewForm::startRecording()
         m_ui.Label4->show();
     }
     m_captureFilePath = free.path;
-    m_env.setMeasureTexts(m_ui.txtSkierName->text(), m_ui.txtPass->text());
+    Q_EMIT jumpNamed(m_ui.txtSkierName->text(), m_ui.txtPass->text());
     m_env.panel.setCaptureValues();
     const CaptureResult started = m_env.device.startStream(m_captureFilePath);
     QApplication::restoreOverrideCursor();
@@ -258,7 +390,8 @@ void PreviewForm::startRecording()
         return;
     }
     m_timer.start();
-    m_ui.captime->setText(QString::number(m_captureSeconds));
+    m_secondsLeft = m_captureSeconds;
+    m_ui.captime->setText(QString::number(m_secondsLeft));
     setRecordingButtons(true);
     m_ui.cmdStartTimer->setFocus();
 }
@@ -274,14 +407,15 @@ void PreviewForm::contact()
 
 void PreviewForm::countdownTick()
 {
-    const double left = Val(m_ui.captime->text()) - 1;
-    m_ui.captime->setText(QString::number(left));
+    m_secondsLeft -= 1;
+    m_ui.captime->setText(QString::number(m_secondsLeft));
     const CaptureStatistics s = m_env.device.statistics();
     m_ui.LblFrame->setText(QString::number(s.framesCaptured));
     m_ui.LblFrmDrop->setText(QString::number(s.framesDropped));
-    if (left > 0)
+    if (m_secondsLeft > 0)
         return;
     m_timer.stop();
+    m_secondsLeft = m_captureSeconds;
     m_ui.captime->setText(QString::number(m_captureSeconds));
     endByTime();
 }
@@ -291,15 +425,16 @@ void PreviewForm::endByTime()
     // Without "Contact" the frame selection screen starts in the middle of
     // the seconds recorded since Start, behind the pre-roll's frames.
     if (!m_contactTapped)
-        m_startFrameHint = MiddleOfRecording(m_env.panel.ui().EdtRate->text(), m_captureSeconds)
+        m_startFrameHint = MiddleOfRecording(m_env.panel.frameRateText(), m_captureSeconds)
             + m_env.device.prerollFrames();
     stopRecording();
 }
 
 void PreviewForm::keyPressEvent(QKeyEvent* event)
 {
-    m_ui.Text1->setText(QString::number(event->key()));
-    if (event->key() == Qt::Key_Escape && m_env.device.isRecording()) {
+    // The screen's own state decides: ESC stops the take even when the
+    // camera has already gone.
+    if (event->key() == Qt::Key_Escape && recording()) {
         m_timer.stop();
         endByTime();
         return;
@@ -315,17 +450,14 @@ void PreviewForm::stopRecording()
     setRecordingButtons(false);
     m_ui.txtPass->setText(QString::number(int64_t(Val(m_ui.txtPass->text())) + 1));
 
-    CaptureHandover& handover = m_env.handover;
-    handover.filePath = m_captureFilePath;
-    handover.frameRate = m_env.device.frameRate();
-    handover.lengthFrames = framesSoFar();
-    handover.startFrameHint = m_startFrameHint;
-    handover.nameChangedWarningVisible = m_nameWasChanged;
-    handover.skierName = m_ui.txtSkierName->text();
-    handover.passNumber = m_ui.txtPass->text();
-
-    m_env.screenMode = QStringLiteral("Capture");
-    Q_EMIT frameSelectionRequested();
+    // A take cut short by the camera is shorter than the middle it was
+    // meant to have: its last frame then.
+    const int64_t lengthFrames = framesSoFar();
+    const int64_t startFrameHint = lengthFrames > 0 ? std::min(m_startFrameHint, lengthFrames - 1) : m_startFrameHint;
+    const Recording recording{m_captureFilePath, double(m_env.device.frameRate()), lengthFrames,
+                              startFrameHint, m_nameWasChanged, m_ui.txtSkierName->text(),
+                              m_ui.txtPass->text()};
+    Q_EMIT recordingFinished(recording);
     hide();
 }
 
@@ -334,7 +466,7 @@ void PreviewForm::closeEvent(QCloseEvent* event)
     // Closing the window never leaves the operator without a screen, nor a
     // recording running unseen.
     event->ignore();
-    if (m_env.device.isRecording())
+    if (recording())
         return;
     m_ui.cmdGoSetup->click();
 }

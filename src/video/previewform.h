@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/screenmode.h"
+#include "capture/preflight.h"
+#include "video/capturehandover.h"
 #include "video/previewformui.h"
 
 #include <QMainWindow>
@@ -13,7 +16,6 @@ class CaptureDevice;
 class CapturePanel;
 class OperatorDialogs;
 class SettingsStore;
-struct CaptureHandover;
 struct ConfigState;
 
 // The capture screen, "Rampscope 2005 Capture Screen": the camera's live
@@ -30,14 +32,13 @@ public:
         CapturePanel& panel; // SetCaptureValues, the frame rate box, the statistics
         SettingsStore& settings;
         ConfigState& config; // videoDirectory
-        QString& screenMode;
-        CaptureHandover& handover;
         OperatorDialogs& dialogs;
         QString skierListPath; // SkierNames.txt
         // The scoring system's skier name, or the operator's message.
         std::function<std::expected<QString, QString>()> readScoringName;
-        // The measurement screen's skier name and jump number boxes.
-        std::function<void(const QString& skierName, const QString& jumpText)> setMeasureTexts;
+        // How the video directory looks on the disk (tests hand in a full
+        // or missing one).
+        std::function<VideoFolder(const QString& directory)> probeFolder = ProbeVideoFolder;
     };
 
     // The screen's load: the recording length from "captureTime", the skier
@@ -49,16 +50,46 @@ public:
     double captureSeconds() const { return m_captureSeconds; }
     bool recording() const;
 
+    // Shown for the next jump. From the main screen (Setup) or the frame
+    // selection screen (Timer), the first paint moves the jump number past
+    // recordings already on disk.
+    void open(ScreenMode reason);
+
+    // The frame selection screen corrected the skier's name of the last
+    // recording: the next jump goes on under it.
+    void takeCorrectedName(const QString& skierName, const QString& passNumber);
+
+    // The skier and the pass number the next recording is named after.
+    QString skierName() const;
+    QString passNumber() const;
+    // The skier list's first name, as the main screen imported it.
+    void setSkierName(const QString& name);
+    // btnGetName is offered exactly while the scoring link is on.
+    void offerScoringName(bool offered);
+
     // One tick of Timer40, as its timeout runs it.
     void countdownTick();
 
 Q_SIGNALS:
+    // A recording has ended and is handed over.
+    void recordingFinished(const Recording& recording);
+    // Start was pressed; the recording's file is named next.
+    void recordingStarting();
+    // The recording's skier and jump number, for the measurement screen.
+    void jumpNamed(const QString& skierName, const QString& jumpText);
+    // The skier name the scoring system gave, for the measurement screen.
+    void scoringNameRead(const QString& skierName);
+    // The skier name or the pass number changed (the picture save names
+    // the capture screen's skier and pass).
+    void namingChanged(const QString& skierName, const QString& passNumber);
+    // cmdGoToTimer: the frame selection screen without a recording.
     void frameSelectionRequested();
+    // cmdGoSetup.
     void mainScreenRequested();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,14 +107,24 @@ private:
     void stopRecording();
     void setRecordingButtons(bool recording);
     int64_t framesSoFar() const;
+    PreflightVerdict preflight() const;
+    // On entering the screen, from whichever screen: what would stop the
+    // next recording, told before the skier is on the ramp.
+    void checkOnEntry();
+    void cameraStopped(const QString& reason);
+    void reconnectCamera();
+    void showCameraNotice();
 
     Environment m_env;
     PreviewFormUi m_ui;
     QTimer m_timer; // Timer40
     double m_captureSeconds = 5;
+    double m_secondsLeft = 5; // captime
+    ScreenMode m_openedFor = ScreenMode::none;
     QString m_captureFilePath;
     bool m_nameWasChanged = false;
     bool m_firstPaintDone = false;
     bool m_contactTapped = false;
     int64_t m_startFrameHint = 0;
+    QString m_cameraStopReason; // why the camera last stopped, until it is connected again
 };

@@ -18,8 +18,16 @@ PreviewFormUi BuildPreviewForm(QMainWindow* form)
     PreviewFormUi ui;
     auto* central = new QWidget(form);
     auto* halves = new QHBoxLayout(central);
+    auto* picture = new QVBoxLayout;
+    ui.lblCamera = Named(new QLabel(central), "lblCamera");
+    ui.lblCamera->setWordWrap(true);
+    ui.lblCamera->setAlignment(Qt::AlignCenter);
+    ui.lblCamera->setStyleSheet(QStringLiteral("background: #ffd24d; color: black; font-weight: bold; padding: 4px"));
+    ui.lblCamera->hide();
     ui.CapturePRO1 = Named(new LivePicture(central), "CapturePRO1");
-    halves->addWidget(ui.CapturePRO1, 1);
+    picture->addWidget(ui.lblCamera);
+    picture->addWidget(ui.CapturePRO1, 1);
+    halves->addLayout(picture, 1);
 
     auto* controls = new QWidget(central);
     controls->setMaximumWidth(300);
@@ -70,6 +78,8 @@ PreviewFormUi BuildPreviewForm(QMainWindow* form)
     column->addStretch();
     ui.cmdGoToTimer = Named(new QPushButton(QStringLiteral("View Already Recorded Jumps"), controls), "cmdGoToTimer");
     ui.cmdGoSetup = Named(new QPushButton(QStringLiteral("Go Back To Main Screen"), controls), "cmdGoSetup");
+    ui.cmdReconnect = Named(new QPushButton(QStringLiteral("Reconnect Camera"), controls), "cmdReconnect");
+    column->addWidget(ui.cmdReconnect);
     column->addWidget(ui.cmdGoToTimer);
     column->addWidget(ui.cmdGoSetup);
     // Key diagnostics: the code of every key pressed.

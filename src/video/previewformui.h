@@ -11,6 +11,8 @@ class QMainWindow;
 // The controls of the capture screen, laid out beside the live picture.
 struct PreviewFormUi {
     LivePicture* CapturePRO1 = nullptr;
+    QLabel* lblCamera = nullptr; // what the operator must know about the camera: virtual, stopped, missing
+    QPushButton* cmdReconnect = nullptr;
     QLineEdit* txtSkierName = nullptr;
     QLineEdit* txtPass = nullptr;
     QPushButton* cmdSelect = nullptr;

@@ -1,7 +1,11 @@
 // The capture device panel against a scripted capture control: the texts,
 // keys and device values each control leads to.
 #include "app/capturepanel.h"
+#include "app/rampscope.h"
 #include "app/settingsstore.h"
+#include "capture/stationcapture.h"
+#include "capture/storedcamera.h"
+#include "common/clock.h"
 #include "support/scriptedcapture.h"
 #include "support/scripteddialogs.h"
 
@@ -10,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,6 +180,144 @@ TEST(CapturePanel, CamerasPluggedInAndPulledOut)
     EXPECT_EQ(f.ui().Combo1->count(), 1);
     EXPECT_EQ(f.ui().CmdConnect->text(), QStringLiteral("Connect"));
     EXPECT_FALSE(f.ui().CmdPreview->isEnabled());
+}
+
+// A picked entry reaches the device and stays picked: the sixteen by their
+// place in the list, one added for a device's own format by its text.
+TEST(CapturePanel, APickedSoundFormatTakes)
+{
+    PanelFixture f;
+    f.panel.fillFromDevice();
+    f.ui().AudioDevice->setCurrentIndex(1);
+    f.device.format = {8000, 2, 16};
+    f.panel.initAudioSettings(); // added as entry 16
+    const struct {
+        int entry;
+        AudioFormat format;
+    } cases[] = {{13, {44100, 2, 8}}, {16, {8000, 2, 16}}, {6, {22050, 1, 16}}};
+    for (const auto& c : cases) {
+        f.ui().ComboAttrib->setCurrentIndex(c.entry);
+        Q_EMIT f.ui().ComboAttrib->activated(c.entry);
+        EXPECT_EQ(f.device.format, c.format) << c.entry;
+        EXPECT_EQ(f.ui().ComboAttrib->currentIndex(), c.entry);
+    }
+}
+
+// A format the camera refuses leaves the list on the one the camera kept,
+// and the choice unstored.
+TEST(CapturePanel, ARefusedFormatLeavesTheListAsTheCameraIs)
+{
+    const struct {
+        QComboBox* CapturePanelUi::*box;
+        const char* key;
+    } cases[] = {{&CapturePanelUi::ResolutionCombo, "videoresolution"}, {&CapturePanelUi::ColorFormatCombo, "ColorFormat"}};
+    for (const auto& c : cases) {
+        PanelFixture f;
+        f.panel.fillFromDevice();
+        f.panel.connectOrDisconnect();
+        QComboBox* box = f.ui().*c.box;
+        const int kept = box->currentIndex();
+        f.device.failure = CaptureFailure{0x102, QStringLiteral("the camera refuses it")};
+        box->setCurrentIndex(kept == 0 ? 1 : 0);
+        EXPECT_EQ(box->currentIndex(), kept) << c.key;
+        EXPECT_EQ(f.settings.ReadSetting(QLatin1String(c.key)), QString()) << c.key;
+        EXPECT_EQ(f.dialogs.texts(), QStringList{QStringLiteral("Eror code: 102 the camera refuses it")});
+    }
+}
+
+TEST(CapturePanel, StatusIsShownAndIdleOptionsSayWhy)
+{
+    PanelFixture f;
+    f.ui().LblStatus->hide(); // as the start-up leaves it
+    Q_EMIT f.device.statusChanged(0, QStringLiteral("Picture saved to shot.jpg"));
+    EXPECT_TRUE(f.ui().LblStatus->isVisibleTo(&f.panel));
+    for (QWidget* idle : {static_cast<QWidget*>(f.ui().EdtChrom), static_cast<QWidget*>(f.ui().ChkAutoSave),
+                          static_cast<QWidget*>(f.ui().EdtInterval), static_cast<QWidget*>(f.ui().EdtPass)}) {
+        EXPECT_FALSE(idle->isEnabled()) << qPrintable(idle->objectName());
+        EXPECT_FALSE(idle->toolTip().isEmpty()) << qPrintable(idle->objectName());
+    }
+}
+
+// The station's camera is known by name and node: found where it is now,
+// never replaced by another when it is missing, taken back when it returns.
+TEST(CapturePanel, TheStationsCameraIsFoundByNameAndNeverReplaced)
+{
+    const QString virtualCamera = QStringLiteral("Rampscope Virtual Camera");
+    const struct {
+        const char* name;
+        QStringList devices;
+        QStringList paths;
+        int connectedTo; // -1: nothing connected
+    } cases[] = {
+        {"at another node", {QStringLiteral("Cam A"), QStringLiteral("Cam B")},
+         {QStringLiteral("/dev/video0"), QStringLiteral("/dev/video2")}, 1},
+        {"missing", {QStringLiteral("Cam A"), virtualCamera}, {QStringLiteral("/dev/video0"), QString()}, -1},
+    };
+    for (const auto& c : cases) {
+        PanelFixture f;
+        f.device.devices = c.devices;
+        f.device.paths = c.paths;
+        f.settings.WriteSetting(QStringLiteral("device"), QStringLiteral("1"));
+        f.settings.WriteSetting(QLatin1String(cameraNameKey), QStringLiteral("Cam B"));
+        f.settings.WriteSetting(QLatin1String(cameraPathKey), QStringLiteral("/dev/video1"));
+        f.panel.fillFromDevice();
+        f.panel.connectStoredCamera();
+        EXPECT_EQ(f.device.connected ? f.device.device : -1, c.connectedTo) << c.name;
+        if (c.connectedTo >= 0) {
+            EXPECT_TRUE(f.dialogs.shown().empty());
+            EXPECT_EQ(f.settings.ReadSetting(QLatin1String(cameraPathKey)), c.paths[c.connectedTo]);
+            continue;
+        }
+        const QString missing = MissingCameraMessage({QStringLiteral("Cam B"), QStringLiteral("/dev/video1")});
+        EXPECT_EQ(f.dialogs.texts(), QStringList{missing});
+        // Reconnect cannot find it either.
+        EXPECT_FALSE(f.panel.reconnect());
+        EXPECT_FALSE(f.device.connected);
+        // Plugged back in (into another port): taken back without a question.
+        f.device.devices.insert(1, QStringLiteral("Cam B"));
+        f.device.paths.insert(1, QStringLiteral("/dev/video3"));
+        f.device.announce(CaptureDevice::Category::Video, CaptureDevice::Change::Added, 1, QStringLiteral("Cam B"));
+        EXPECT_EQ(f.ui().Combo1->currentIndex(), 1);
+        EXPECT_TRUE(f.panel.reconnect());
+        EXPECT_EQ(f.device.device, 1);
+        EXPECT_EQ(f.dialogs.texts(), (QStringList{missing, missing}));
+    }
+}
+
+TEST(CapturePanel, ASoundInputPulledOutLeavesNone)
+{
+    PanelFixture f;
+    f.device.sound = {QStringLiteral("USB Mic"), QStringLiteral("Rampscope Test Tone")};
+    f.panel.fillFromDevice();
+    f.ui().AudioDevice->setCurrentIndex(1);
+    EXPECT_EQ(f.device.soundDevice, 0);
+    // The device forgets the input, as the station's does.
+    f.device.sound.removeFirst();
+    f.device.soundDevice = -1;
+    f.device.announce(CaptureDevice::Category::Audio, CaptureDevice::Change::Removed, 0, QStringLiteral("USB Mic"));
+    EXPECT_EQ(f.ui().AudioDevice->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(f.ui().ComboAttrib->isEnabled());
+}
+
+// Start-up with the station's camera missing: told by name, and the virtual
+// camera, the only one left, is not connected in its place.
+TEST(CapturePanel, StartUpNeverRecordsTheVirtualLakeForAMissingCamera)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("videos")));
+    SettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
+    settings.WriteSetting(QStringLiteral("logpath"), dir.filePath(QStringLiteral("videos")));
+    settings.WriteSetting(QLatin1String(cameraNameKey), QStringLiteral("Shore Cam"));
+    settings.WriteSetting(QLatin1String(cameraPathKey), QStringLiteral("/dev/video0"));
+    ScriptedDialogs dialogs;
+    dialogs.answer(OperatorDialogs::Answer::No);
+    FixedClock clock{QDateTime(QDate(2026, 7, 3), QTime(9, 0))};
+    Rampscope app(settings, dialogs, clock, StationFolders{dir.filePath(QStringLiteral("appdata")), {}},
+                  std::make_unique<StationCapture>([] { return QList<V4l2Device>(); }, QString()));
+    ASSERT_TRUE(app.start());
+    EXPECT_EQ(dialogs.texts().value(1),
+              MissingCameraMessage({QStringLiteral("Shore Cam"), QStringLiteral("/dev/video0")}));
+    EXPECT_FALSE(app.capture().isConnected());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/config.h"
+#include "app/configexit.h"
 #include "app/configstate.h"
 #include "app/frmmanual.h"
 #include "app/frmselectskier.h"
@@ -6,15 +7,18 @@
 #include "app/rampscope.h"
 #include "app/settingsstore.h"
 #include "common/clock.h"
+#include "measure/exchangedirectory.h"
 #include "measure/measure.h"
 #include "setup_screen/grid_setup.h"
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
 #include "support/towergridfiles.h"
+#include "video/frmsetstart.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +39,7 @@ protected:
     QTemporaryDir dir;
     QString videoDir = dir.filePath(QStringLiteral("videos"));
     QString setupDir = dir.filePath(QStringLiteral("setups"));
+    QString exchangeDir = dir.filePath(QStringLiteral("exchange")); // never the station's own /qxio
     StationFolders folders{dir.filePath(QStringLiteral("appdata")), {}};
     SettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
     ScriptedDialogs dialogs;
@@ -43,9 +48,10 @@ protected:
 
     void SetUp() override
     {
-        for (const QString& path : {videoDir, setupDir, folders.dataDirectory})
+        for (const QString& path : {videoDir, setupDir, exchangeDir, folders.dataDirectory})
             ASSERT_TRUE(QDir().mkpath(path));
         settings.WriteSetting(QStringLiteral("logpath"), videoDir);
+        settings.WriteSetting(QStringLiteral("QXIOPath"), exchangeDir);
         start();
     }
 
@@ -216,6 +222,78 @@ TEST_F(ConfigScreen, ExitStoresReportsLoadsTheSkierNamesAndShowsTheMainScreen)
     EXPECT_TRUE(app->mainForm().isVisible());
 }
 
+// A grid added on this screen is not set up yet: no distance can be taken
+// on the grids until it is.
+// The tournament name read at the start is the one reported, whatever it is.
+TEST_F(ConfigScreen, TheStoredTournamentNameIsReported)
+{
+    for (const char* stored : {"Default", "Lake Cup"}) {
+        settings.WriteSetting(QStringLiteral("TournamentName"), QString::fromLatin1(stored));
+        start();
+        QFile::remove(app->config().resultsFilePath);
+        exitAndSave();
+        EXPECT_EQ(FileBytes(app->config().resultsFilePath),
+                  QByteArray("New Configuration: 07-03-2026  21:05:09 ") + stored + "\r\n");
+    }
+}
+
+TEST_F(ConfigScreen, AGridAddedIsNotReadyUntilItIsSetUp)
+{
+    const QString tower = dir.filePath(QStringLiteral("tower.ipt"));
+    ASSERT_TRUE(WriteTowerGridFiles(tower));
+    settings.WriteSetting(QStringLiteral("grid1File"), tower);
+    start();
+    ASSERT_TRUE(app->calibration().allGridsReady);
+
+    const struct {
+        const char* option;
+        bool ready;
+    } steps[] = {{"Opt2grid", false}, {"Opt3grid", false}, {"Opt1Grid", true}, {"Opt2grid", false}};
+    for (const auto& step : steps) {
+        click(step.option);
+        EXPECT_EQ(app->calibration().allGridsReady, step.ready) << step.option;
+    }
+    exitAndSave();
+    app->mainForm().findChild<QPushButton*>(QStringLiteral("ccmdGoToMeasure"))->click();
+    EXPECT_FALSE(app->measure().isVisible());
+    EXPECT_TRUE(app->gridSetup().isVisible());
+}
+
+// The scoring system's exchange folder: qxio at the root unless the
+// operator names another here; with the link on, a missing one is told once.
+TEST_F(ConfigScreen, TheScoringExchangeFolderIsNamedHereAndAMissingOneIsToldOnce)
+{
+    const QString missing = dir.filePath(QStringLiteral("qxio"));
+    configControl<QLineEdit>("QXIOPathName")->setText(missing);
+    for (int i = 0; i < 3; ++i)
+        click("SCORIX");
+    EXPECT_EQ(dialogs.texts(), QStringList{ExchangeFolderMissingMessage(QDir::toNativeSeparators(missing))});
+    configControl<QLineEdit>("QXIOPathName")->clear();
+    EXPECT_EQ(app->config().exchangeDirectory,
+              ExchangeDirectory::defaultDirectory(QCoreApplication::applicationDirPath()));
+
+    // A folder the scoring computer shares: the measurement screen's.
+    ASSERT_TRUE(WriteFileBytes(exchangeDir + QStringLiteral("/snapshot.bmp"), "BM"));
+    dialogs.chooseFile(exchangeDir);
+    click("btnFindQXIO");
+    EXPECT_EQ(setting("QXIOPath"), QDir::toNativeSeparators(exchangeDir));
+    qobject_cast<QAbstractButton*>(measureControl("Unfreeze"))->click();
+    EXPECT_FALSE(QFile::exists(exchangeDir + QStringLiteral("/snapshot.bmp"))) << "a used snapshot goes";
+}
+
+// Grids are saved somewhere from the first start on: in the save-video
+// directory until the operator names another folder.
+TEST_F(ConfigScreen, SetupFilesGoToTheVideoDirectoryUntilAnotherIsNamed)
+{
+    EXPECT_EQ(configControl<QLineEdit>("SetupFilesPathName")->text(), videoDir);
+    EXPECT_EQ(app->config().setupFilesDirectory, videoDir);
+    EXPECT_EQ(setting("SetupFiles"), QStringLiteral("<unset>")) << "a default, not a choice";
+
+    configControl<QLineEdit>("SetupFilesPathName")->setText(setupDir);
+    start();
+    EXPECT_EQ(app->config().setupFilesDirectory, setupDir);
+}
+
 TEST_F(ConfigScreen, EmptyResultsPathIsToldOnceTheOperatorLeavesTheBox)
 {
     auto* results = configControl<QLineEdit>("ResultsPathName");
@@ -276,9 +354,12 @@ TEST_F(ConfigScreen, MainScreenImportsASkierListAndOpensTheConfigurationAndManua
     EXPECT_EQ(FileBytes(list), QByteArray("Lee,Kim\r\nBo\r\n"));
 
     // A repaint of the main screen clears the reason a screen is shown for.
-    app->screenMode() = QStringLiteral("Measure");
+    main.findChild<QPushButton*>(QStringLiteral("cmdGoTimer"))->click();
+    ASSERT_EQ(app->screenMode(), ScreenMode::Setup);
+    app->frameSelection().hide();
     main.grab();
-    EXPECT_EQ(app->screenMode(), QString());
+    EXPECT_EQ(app->screenMode(), ScreenMode::none);
+    main.show();
 
     main.findChild<QPushButton*>(QStringLiteral("cmdConfigure"))->click();
     EXPECT_TRUE(app->configScreen().isVisible());
@@ -289,6 +370,20 @@ TEST_F(ConfigScreen, MainScreenImportsASkierListAndOpensTheConfigurationAndManua
     EXPECT_FALSE(main.isVisible());
     app->manual().findChild<QPushButton*>(QStringLiteral("cmdDone"))->click();
     EXPECT_TRUE(main.isVisible());
+}
+
+// About names the program's version; the main screen's caption stays the
+// station's own.
+TEST_F(ConfigScreen, AboutNamesTheVersion)
+{
+    exitAndSave();
+    MainForm& main = app->mainForm();
+    dialogs.answer(OperatorDialogs::Answer::Ok);
+    main.findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("About Rampscope"));
+    EXPECT_TRUE(dialogs.shown().back().text.startsWith(QStringLiteral("Rampscope " RAMPSCOPE_PROJECT_VERSION "\n")));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Rampscope 2005"));
 }
 
 } // namespace

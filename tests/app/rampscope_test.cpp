@@ -18,6 +18,7 @@
 #include "widgets/picturecanvas.h"
 
 #include <QAbstractSlider>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,8 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(videoDir));
         ASSERT_TRUE(QDir().mkpath(folders.dataDirectory));
+        // Never the station's own /qxio.
+        settings.WriteSetting(QStringLiteral("QXIOPath"), dir.filePath(QStringLiteral("qxio")));
     }
 
     // The start-up, ended as the operator ends it: the configuration
@@ -228,13 +232,13 @@ TEST_F(StartUp, RecordedVideosNeedAnExistingVideoDirectory)
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_FALSE(app.mainForm().isVisible());
     EXPECT_TRUE(app.frameSelection().isVisible());
-    EXPECT_EQ(app.screenMode(), QStringLiteral("Setup"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::Setup);
     EXPECT_TRUE(app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdGoToCapture"))->isVisible());
 
     app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdGoToSetup"))->click();
     EXPECT_TRUE(app.mainForm().isVisible());
     EXPECT_FALSE(app.frameSelection().isVisible());
-    EXPECT_EQ(app.screenMode(), QStringLiteral("Timer"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::Timer);
 
     // The window's close button goes back to the main screen too.
     control<QPushButton>(app, "cmdGoTimer")->click();
@@ -347,7 +351,7 @@ TEST_F(StartUp, TheLogViewersReopenALoggedVideoAndAPicture)
     EXPECT_FALSE(app.mainForm().isVisible());
     ASSERT_TRUE(app.frameSelection().isVisible());
     EXPECT_EQ(app.frameSelection().player().fileName(), first) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(app.screenMode(), QStringLiteral("View"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::View);
 
     // From the frame selection screen's own log button the second video is
     // taken over at once.
@@ -367,7 +371,7 @@ TEST_F(StartUp, TheLogViewersReopenALoggedVideoAndAPicture)
     viewLine(app.pictureLog(), "lstPicLog", "cmdViewPicLog", 0);
     EXPECT_TRUE(app.measure().isVisible());
     EXPECT_EQ(app.measure().findChild<PictureCanvas*>()->picture().size(), QSize(64, 48));
-    EXPECT_EQ(app.screenMode(), QStringLiteral("PictureLog"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::PictureLog);
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(u'|').toStdString();
 }
 
@@ -464,7 +468,86 @@ TEST_F(StartUp, AJumpFromTheCameraReachesTheFrameSelectionScreen)
     EXPECT_TRUE(capture.isVisible());
     capture.ui().cmdGoSetup->click();
     EXPECT_TRUE(app.mainForm().isVisible());
-    EXPECT_EQ(app.screenMode(), QStringLiteral("Capture"));
+    EXPECT_EQ(app.screenMode(), ScreenMode::Capture);
+}
+
+// Capture, frame selection, measurement and Record Jump through the
+// application object, under "Never Save": the recording stays while its
+// frame can still be chosen again and goes once the jump is recorded.
+TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
+{
+    const QString ipt = dir.filePath(QStringLiteral("tower.ipt"));
+    ASSERT_TRUE(WriteTowerGridFiles(ipt));
+    settings.WriteSetting(QStringLiteral("grid1File"), ipt);
+    settings.WriteSetting(QStringLiteral("VideoSave"), QStringLiteral("NoSave"));
+    settings.WriteSetting(QStringLiteral("VideoResolution"), QStringLiteral("0")); // 640 x 480: quick
+    Rampscope app(settings, dialogs, clock, folders);
+    startWithReadyGrid(app);
+
+    control<QPushButton>(app, "cmdGoCapture")->click();
+    PreviewForm& capture = app.captureScreen();
+    capture.ui().txtSkierName->setText(QStringLiteral("Ann"));
+    capture.ui().cmdStartCapture->click();
+    QTest::qWait(500);
+    capture.ui().cmdEndCapture->click();
+    const QString recorded = QDir(videoDir).filePath(QStringLiteral("Annjump1.avi"));
+    app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdMarkStart"))->click();
+    Measure& measure = app.measure();
+    ASSERT_TRUE(measure.isVisible());
+    EXPECT_EQ(app.screenMode(), ScreenMode::SelectFrame);
+    EXPECT_TRUE(QFile::exists(recorded));
+
+    auto* canvas = measure.findChild<PictureCanvas*>();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->viewAt(QPointF(4800, 4100)).toPoint());
+    measure.findChild<QPushButton*>(QStringLiteral("Record"))->click();
+    EXPECT_TRUE(FileBytesOrEmpty(app.config().resultsFilePath).contains("Ann  jump 1"));
+    EXPECT_FALSE(QFile::exists(recorded));
+}
+
+// The program ends from the main screen's Exit menu or window, whatever
+// other screen is open beside it.
+TEST_F(StartUp, ExitEndsTheProgramWithOtherScreensOpen)
+{
+    for (const bool byMenu : {true, false}) {
+        Rampscope app(settings, dialogs, clock, folders);
+        startWithReadyGrid(app);
+        app.gridSetup().show();
+        app.mainForm().show();
+        QTimer::singleShot(0, &app.mainForm(), [&] {
+            if (byMenu)
+                app.mainForm().findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+            else
+                app.mainForm().close();
+        });
+        QTimer notEnded; // gone with this round, so it never ends another test's wait
+        QObject::connect(&notEnded, &QTimer::timeout, &notEnded, [] { QCoreApplication::exit(1); });
+        notEnded.start(3000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << byMenu;
+        EXPECT_FALSE(app.gridSetup().isVisible());
+    }
+}
+
+// A video directory typed with a separator at its end is the same
+// directory at the start, for the capture screen and when changed.
+TEST_F(StartUp, AVideoDirectoryEndingInASeparatorIsTheDirectory)
+{
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\')}) {
+        settings.WriteSetting(QStringLiteral("logpath"), videoDir + separator);
+        dialogs.clear();
+        dialogs.answer(OperatorDialogs::Answer::No);
+        Rampscope app(settings, dialogs, clock, folders);
+        startAndLeaveConfiguration(app);
+        EXPECT_EQ(app.config().videoDirectory, videoDir);
+        control<QPushButton>(app, "cmdGoCapture")->click();
+        EXPECT_TRUE(app.captureScreen().isVisible()) << separator.toLatin1();
+        app.captureScreen().ui().cmdGoSetup->click();
+        dialogs.type(other + separator);
+        control<QPushButton>(app, "btnChangeDirectory")->click();
+        EXPECT_EQ(app.config().videoDirectory, other) << separator.toLatin1();
+        EXPECT_TRUE(dialogs.allAnswersUsed());
+    }
 }
 
 } // namespace

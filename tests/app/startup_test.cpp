@@ -105,7 +105,9 @@ TEST_F(StartupTest, ResetYesToEveryKeyWritesInstallValuesAndNothingElse)
     m_settings.WriteSetting(QStringLiteral("logfile"), QStringLiteral("JumpMeasurementLog070226.txt"));
     m_settings.WriteSetting(QStringLiteral("barefoot"), QStringLiteral("1"));
     m_settings.WriteSetting(QStringLiteral("compression"), QStringLiteral("3"));
-    // device never written: shown as "0".
+    // device never written: shown as "0"; the camera it names goes with it.
+    m_settings.WriteSetting(QStringLiteral("deviceName"), QStringLiteral("USB Cam"));
+    m_settings.WriteSetting(QStringLiteral("devicePath"), QStringLiteral("/dev/video0"));
     m_settings.WriteSetting(QStringLiteral("framerate"), QStringLiteral("30"));
     m_settings.WriteSetting(QStringLiteral("grid1File"), QStringLiteral("C:\\Grids\\a.ipt"));
     m_settings.WriteSetting(QStringLiteral("grid2File"), QString());
@@ -143,6 +145,8 @@ TEST_F(StartupTest, ResetYesToEveryKeyWritesInstallValuesAndNothingElse)
         {QStringLiteral("barefoot"), QStringLiteral("0")},
         {QStringLiteral("compression"), QStringLiteral("0")},
         {QStringLiteral("device"), QStringLiteral("0")},
+        {QStringLiteral("devicename"), QString()},
+        {QStringLiteral("devicepath"), QString()},
         {QStringLiteral("framerate"), QStringLiteral("0")},
         {QStringLiteral("grid1file"), QString()},
         {QStringLiteral("grid2file"), QString()},

@@ -8,7 +8,8 @@
 // main screen with its capture device panel (capture-panel.png) and the
 // capture screen on the virtual camera, waiting (capture.png) and at the
 // moment of contact of a recording (capture-recording.png).
-// The settings, video folder and data folder are temporary; run it under
+// The settings, video folder and data folder are temporary (the pictures
+// show the video folder as /home/operator/jumps); run it under
 // xvfb-run on a machine without a display.
 #include "app/config.h"
 #include "app/frmmanual.h"
@@ -17,6 +18,7 @@
 #include "app/settingsstore.h"
 #include "video/previewform.h"
 #include "common/clock.h"
+#include "support/neutralpaths.h"
 #include "support/printingdialogs.h"
 
 #include <QApplication>
@@ -31,13 +33,13 @@
 
 namespace {
 
-bool save(QWidget& screen, const QString& path)
+bool save(QWidget& screen, const QString& path, const QString& workFolder)
 {
     screen.show();
     if (!QTest::qWaitForWindowExposed(&screen))
         std::fprintf(stderr, "the window was not shown\n");
     QTest::qWait(200);
-    if (!screen.grab().save(path))
+    if (!GrabWithNeutralPaths(screen, workFolder).save(path))
         return false;
     std::printf("%s\n", qPrintable(path));
     return true;
@@ -70,30 +72,30 @@ int main(int argc, char** argv)
                       StationFolders{folder.filePath(QStringLiteral("data")), QStringLiteral(RAMPSCOPE_MANUAL_DIR)});
     if (!station.start())
         return 1;
-    if (!save(station.configScreen(), out.filePath(QStringLiteral("configuration.png"))))
+    if (!save(station.configScreen(), out.filePath(QStringLiteral("configuration.png")), videos))
         return 1;
     station.configScreen().exitAndSave();
-    if (!save(station.mainForm(), out.filePath(QStringLiteral("main.png"))))
+    if (!save(station.mainForm(), out.filePath(QStringLiteral("main.png")), videos))
         return 1;
     station.mainForm().hide();
     station.manual().resize(900, 640);
-    if (!save(station.manual(), out.filePath(QStringLiteral("manual.png"))))
+    if (!save(station.manual(), out.filePath(QStringLiteral("manual.png")), videos))
         return 1;
     station.manual().hide();
 
     station.mainForm().findChild<QPushButton*>(QStringLiteral("cmdShowConfig"))->click();
-    if (!save(station.mainForm(), out.filePath(QStringLiteral("capture-panel.png"))))
+    if (!save(station.mainForm(), out.filePath(QStringLiteral("capture-panel.png")), videos))
         return 1;
     station.mainForm().findChild<QPushButton*>(QStringLiteral("cmdGoCapture"))->click();
     PreviewForm& capture = station.captureScreen();
     capture.resize(1366, 700);
     capture.ui().txtSkierName->setText(QStringLiteral("Ann Lee"));
-    if (!save(capture, out.filePath(QStringLiteral("capture.png"))))
+    if (!save(capture, out.filePath(QStringLiteral("capture.png")), videos))
         return 1;
     capture.ui().cmdStartCapture->click();
     QTest::qWait(2700); // the skis touch the water 2.8 s into the recording
     capture.ui().cmdStartTimer->click();
-    const bool saved = save(capture, out.filePath(QStringLiteral("capture-recording.png")));
+    const bool saved = save(capture, out.filePath(QStringLiteral("capture-recording.png")), videos);
     capture.ui().cmdEndCapture->click();
     return saved ? 0 : 1;
 }

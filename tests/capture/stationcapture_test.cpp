@@ -1,5 +1,6 @@
 // The station's capture control with the virtual camera: a recording to its
 // time limit, preview pictures, and cameras plugged in and pulled out.
+#include "capture/camerafaults.h"
 #include "capture/lake/lakescene.h"
 #include "capture/lake/virtuallake.h"
 #include "capture/stationcapture.h"
@@ -20,6 +21,14 @@ namespace {
 int VirtualCamera(const StationCapture& capture)
 {
     return int(capture.videoDevices().indexOf(QString::fromLatin1(VirtualCameraSource::deviceName)));
+}
+
+// The virtual camera connected at 640 x 480 (quick), 30 frames a second.
+void ConnectSmallVirtualCamera(StationCapture& capture)
+{
+    ASSERT_TRUE(capture.connectDevice(VirtualCamera(capture)));
+    ASSERT_TRUE(capture.setResolutionIndex(int(capture.resolutions().indexOf(QStringLiteral("640 x 480")))));
+    capture.setFrameRate(30);
 }
 
 // Records to `path` until the recording ends by its time limit.
@@ -169,7 +178,10 @@ TEST(StationCapture, PrerollComesBeforeTheRecordedJump)
         capture.setFrameRate(rate);
         capture.setTimeLimit(limitSeconds);
         capture.setPrerollSeconds(prerollSeconds);
+        QSignalSpy previewed(&capture, &CaptureDevice::previewFrame);
         ASSERT_TRUE(capture.setPreview(true));
+        // A second and a half of pictures, however long the camera took to start.
+        ASSERT_TRUE(previewed.wait(8000));
         QTest::qWait(1500);
         // Bounded by its length: a second and a slot.
         EXPECT_LE(capture.prerollPicturesKept(), prerollSeconds * rate + 1);
@@ -214,7 +226,7 @@ TEST(StationCapture, PreviewDeliversPicturesOfTheChosenSize)
     ASSERT_TRUE(capture.setResolutionIndex(int(capture.resolutions().indexOf(QStringLiteral("640 x 480")))));
     QSignalSpy pictures(&capture, &CaptureDevice::previewFrame);
     ASSERT_TRUE(capture.setPreview(true));
-    ASSERT_TRUE(pictures.wait(3000));
+    ASSERT_TRUE(pictures.wait(8000));
     EXPECT_EQ(pictures.first().first().value<QImage>().size(), QSize(640, 480));
     capture.disconnectDevice();
     EXPECT_FALSE(capture.preview());
@@ -242,6 +254,145 @@ TEST(StationCapture, CamerasPluggedInAndPulledOutAreAnnounced)
     EXPECT_EQ(changes.last().at(1).value<CaptureDevice::Change>(), CaptureDevice::Change::Removed);
     EXPECT_EQ(changes.last().at(2).toInt(), 0);
     EXPECT_EQ(capture.videoDevices().size(), 1);
+}
+
+// A camera pulled out or gone quiet: a take under way ends with every
+// frame it holds, the camera is disconnected and the reason told once; it
+// starts again only when it is back.
+TEST(StationCapture, ACameraThatStopsEndsTheTakeWithItsFrames)
+{
+    const struct {
+        const char* name;
+        bool recording;
+        bool pulled; // else silent
+        const char* reason;
+    } cases[] = {
+        {"pulled while recording", true, true, "the camera was unplugged"},
+        {"silent while recording", true, false, "no picture came for more than a second"},
+        {"pulled while previewing", false, true, "the camera was unplugged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        StationCapture capture([] { return QList<V4l2Device>(); }, QString());
+        ConnectSmallVirtualCamera(capture);
+        ASSERT_TRUE(capture.setPreview(true));
+        QSignalSpy stopped(&capture, &CaptureDevice::cameraStopped);
+        const QString path = dir.filePath(QStringLiteral("jump.avi"));
+        if (c.recording) {
+            ASSERT_TRUE(capture.startStream(path));
+        }
+        // A take with frames in it, or a preview with pictures.
+        QSignalSpy previewed(&capture, &CaptureDevice::previewFrame);
+        for (int i = 0; i < 80 && (c.recording ? capture.statistics().framesCaptured < 10 : previewed.isEmpty()); ++i)
+            QTest::qWait(100);
+        CameraFaults& faults = capture.cameraFaults();
+        if (c.pulled)
+            faults.pull();
+        else
+            faults.stall(true);
+        ASSERT_TRUE(stopped.wait(5000));
+        QTest::qWait(300); // told once
+        ASSERT_EQ(stopped.size(), 1);
+        EXPECT_EQ(stopped.first().first().toString(), QString::fromLatin1(c.reason));
+        EXPECT_FALSE(capture.isConnected());
+        EXPECT_FALSE(capture.isRecording());
+        if (c.recording) {
+            const CaptureStatistics figures = capture.statistics();
+            auto decoder = FrameDecoder::open(path, FrameDecoder::singleFrame());
+            ASSERT_TRUE(decoder.has_value());
+            EXPECT_EQ((*decoder)->frameCount(), figures.framesCaptured + figures.framesDropped);
+            EXPECT_GE(figures.framesCaptured, 10);
+        }
+        ASSERT_TRUE(capture.connectDevice(VirtualCamera(capture)));
+        if (c.pulled) {
+            const CaptureResult refused = capture.setPreview(true);
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().description, QStringLiteral("the camera was unplugged"));
+            faults.plugBackIn();
+        } else {
+            faults.stall(false);
+        }
+        QSignalSpy pictures(&capture, &CaptureDevice::previewFrame);
+        ASSERT_TRUE(capture.setPreview(true));
+        EXPECT_TRUE(pictures.wait(8000));
+    }
+}
+
+// A size the camera refuses leaves it running at the size it had.
+TEST(StationCapture, AFormatTheCameraRefusesLeavesItAsItWas)
+{
+    StationCapture capture([] { return QList<V4l2Device>(); }, QString());
+    ConnectSmallVirtualCamera(capture);
+    ASSERT_TRUE(capture.setPreview(true));
+    capture.cameraFaults().refuseSize(QSize(1920, 1080));
+    const int before = capture.resolutionIndex();
+    const CaptureResult refused =
+        capture.setResolutionIndex(int(capture.resolutions().indexOf(QStringLiteral("1920 x 1080"))));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description, QStringLiteral("the camera refuses 1920 x 1080 pictures"));
+    EXPECT_EQ(capture.resolutionIndex(), before);
+    QSignalSpy pictures(&capture, &CaptureDevice::previewFrame);
+    ASSERT_TRUE(pictures.wait(8000));
+    EXPECT_EQ(pictures.first().first().value<QImage>().size(), QSize(640, 480));
+}
+
+// The screen never waits for a single picture: it is saved when it comes,
+// and a camera gone silent is told.
+TEST(StationCapture, APictureIsSavedWhenItComesAndAMissingOneIsTold)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent);
+        QTemporaryDir dir;
+        StationCapture capture([] { return QList<V4l2Device>(); }, QString());
+        ConnectSmallVirtualCamera(capture);
+        QSignalSpy previewed(&capture, &CaptureDevice::previewFrame);
+        ASSERT_TRUE(capture.setPreview(true));
+        ASSERT_TRUE(previewed.wait(8000));
+        capture.cameraFaults().stall(silent);
+        QSignalSpy status(&capture, &CaptureDevice::statusChanged);
+        QSignalSpy warnings(&capture, &CaptureDevice::warning);
+        const QString file = dir.filePath(QStringLiteral("shot.jpg"));
+        FrameCaptureOptions options;
+        options.fileName = file;
+        ASSERT_TRUE(capture.captureFrame(options));
+        EXPECT_FALSE(capture.captureFrame(options)); // one at a time
+        if (silent) {
+            ASSERT_TRUE(warnings.wait(5000));
+            EXPECT_EQ(warnings.first().first().toString(),
+                      QStringLiteral("The camera delivered no picture; nothing was saved to ") + file);
+        } else {
+            ASSERT_TRUE(status.wait(5000));
+            EXPECT_EQ(status.last().at(1).toString(), QStringLiteral("Picture saved to ") + file);
+            EXPECT_EQ(QImage(file).size(), QSize(640, 480));
+        }
+    }
+}
+
+TEST(StationCapture, SoundInputsPluggedInAndPulledOutAreAnnounced)
+{
+    QTemporaryDir sound;
+    const StationCapture::SoundInput tone{QString::fromLatin1(StationCapture::testToneName), "lavfi", "sine"};
+    const StationCapture::SoundInput usb{QStringLiteral("USB Mic"), "alsa", "plughw:1,0"};
+    QList<StationCapture::SoundInput> found{tone};
+    StationCapture capture([] { return QList<V4l2Device>(); }, QString(), [&] { return found; }, sound.path());
+    QSignalSpy changes(&capture, &CaptureDevice::deviceChanged);
+
+    found = {usb, tone};
+    QFile(sound.filePath(QStringLiteral("pcmC1D0c"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(changes.wait(3000));
+    EXPECT_EQ(changes.last().at(0).value<CaptureDevice::Category>(), CaptureDevice::Category::Audio);
+    EXPECT_EQ(changes.last().at(1).value<CaptureDevice::Change>(), CaptureDevice::Change::Added);
+    EXPECT_EQ(changes.last().at(2).toInt(), 0);
+    EXPECT_EQ(changes.last().at(3).toString(), QStringLiteral("USB Mic"));
+
+    capture.setAudioDeviceIndex(0);
+    found = {tone};
+    QFile::remove(sound.filePath(QStringLiteral("pcmC1D0c")));
+    ASSERT_TRUE(changes.wait(3000));
+    EXPECT_EQ(changes.last().at(1).value<CaptureDevice::Change>(), CaptureDevice::Change::Removed);
+    EXPECT_EQ(capture.audioDevices(), QStringList{tone.name});
+    EXPECT_EQ(capture.audioDeviceIndex(), -1); // no recording waits for a card that has gone
 }
 
 } // namespace

@@ -203,6 +203,8 @@ TEST_P(LakeCalibration, GridSolvedOnTheFrameMeasuresTheDocumentedLanding)
     const CliRun solved = cli({"solve", fields, "--save", ipt});
     ASSERT_EQ(solved.status, 0) << solved.out.toStdString() << solved.err.toStdString();
     EXPECT_EQ(valueOf(solved.out, "fov").toStdString(), "31.5");
+    // As the set-up screen reads it: "front ratio 83 %".
+    EXPECT_EQ(std::floor(valueOf(solved.out, "front ratio").toDouble()), 83) << valueOf(solved.out, "front ratio").toStdString();
 
     const auto binding = findMarker(frame, LakeScene::bindingColour);
     ASSERT_TRUE(binding);

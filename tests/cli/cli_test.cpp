@@ -381,3 +381,23 @@ TEST_F(CliGrid, TheRealExecutableRuns)
 }
 
 } // namespace
+
+// Both programs answer --version with their name and the version the build
+// files give, without needing a display.
+TEST(ProgramVersion, BothProgramsNameTheBuildsVersion)
+{
+    const QByteArray version = RAMPSCOPE_PROJECT_VERSION;
+    const std::pair<const char*, QByteArray> cases[] = {{RAMPSCOPE_CLI_PATH, "rampscope-cli " + version + "\n"},
+                                                        {RAMPSCOPE_APP_PATH, "rampscope " + version + "\n"}};
+    for (const auto& [program, line] : cases) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromLocal8Bit(program), {"--version"});
+        ASSERT_TRUE(process.waitForFinished(30000)) << program;
+        EXPECT_EQ(process.exitCode(), 0) << program;
+        EXPECT_EQ(process.readAllStandardOutput(), line) << program;
+    }
+}

@@ -619,6 +619,14 @@ TEST(ReportedFieldOfView, AddsOneAndAHalfAndCutsToTenths)
         EXPECT_DOUBLE_EQ(ReportedFieldOfView(c.fov), c.reported) << c.fov;
 }
 
+// The front ratio is cut, not rounded, as its warning gives it; the field
+// of view is the one the solve judged, without a leading blank.
+TEST(GridViewText, FieldOfViewAsJudgedAndFrontRatioCut)
+{
+    EXPECT_EQ(GridViewText(31.5, 83.96).toStdString(), "Field of view 31.5 degrees, front ratio 83 %.");
+    EXPECT_EQ(GridViewText(-48.6, 79.999).toStdString(), "Field of view -48.6 degrees, front ratio 79 %.");
+}
+
 TEST(FieldOfViewDegrees, OverheadViewHasParallelRays)
 {
     const auto fov = FieldOfViewDegrees(*SolveCoefficients(exactGrid), {1024, 6144}, {7168, 6144});

@@ -95,7 +95,6 @@ protected:
     QString resultsPath = videoDir + QStringLiteral("/JumpMeasurementResults120726.txt");
     ConfigState config;
     CalibrationState calibration;
-    QString screenMode;
     ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11))};
     bool scoringLink = false;
@@ -110,10 +109,13 @@ protected:
         config.logFileName = QStringLiteral("JumpMeasurementLog120726.txt");
         config.resultsFilePath = resultsPath;
         config.capturesDirectory = capturesDir;
+        config.exchangeDirectory = exchangeDir;
         config.gridCount = 2;
         calibration.grid(1) = exampleGrid();
         calibration.grid(2) = otherGrid(10, QStringLiteral("Right bank camera"));
         calibration.grid(3) = otherGrid(20, QStringLiteral("Tower camera"));
+        for (int grid = 1; grid <= 3; ++grid)
+            calibration.setReady(grid, true);
         calibration.selectGrid(1);
     }
 
@@ -123,7 +125,7 @@ protected:
     {
         if (!measure) {
             measure = std::make_unique<Measure>(Measure::Environment{
-                config, calibration, screenMode, dialogs, clock, appDir, exchangeDir,
+                config, calibration, dialogs, clock,
                 [this] { return scoringLink; }});
         }
         return *measure;
@@ -176,6 +178,12 @@ protected:
     void putCurrentCapture(const QImage& frame)
     {
         ASSERT_TRUE(frame.save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP"));
+    }
+
+    // The frame selection screen hands over an accepted frame.
+    void openWithFrame(const QImage& frame)
+    {
+        screen().openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
     }
 };
 
@@ -247,15 +255,14 @@ TEST_F(MeasureScreen, NoSideLinesWithBoxLineOff)
 
 TEST_F(MeasureScreen, ChosenFrameIsLoadedWithItsSizeWhenEnteredFromFrameSelection)
 {
-    putCurrentCapture(testFrame(640, 480, QColor(10, 200, 30)));
-    screenMode = QStringLiteral("SelectFrame");
-    shown();
+    openWithFrame(testFrame(640, 480, QColor(10, 200, 30)));
+    EXPECT_TRUE(screen().isVisible());
     EXPECT_EQ(canvas()->picture().size(), QSize(640, 480));
     EXPECT_EQ(canvas()->composedImage().pixel(320, 300), qRgb(10, 200, 30));
     // 640 x 480 pixels are 16933 x 12700 HIMETRIC, times 15 / 26.5.
     EXPECT_EQ(calibration.pictureWidth, QStringLiteral("9584.71698113207"));
     EXPECT_EQ(calibration.pictureHeight, QStringLiteral("7188.67924528302"));
-    EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
+    EXPECT_EQ(screen().mode(), ScreenMode::SelectFrame);
 }
 
 TEST_F(MeasureScreen, WithoutTheFrameSelectionModeThePictureIsNotTouched)
@@ -274,6 +281,17 @@ TEST_F(MeasureScreen, OneGridHidesTheGridButton)
     config.gridCount = 1;
     shown();
     EXPECT_TRUE(control<QPushButton>("Set_grid")->isHidden());
+}
+
+TEST_F(MeasureScreen, AGridNotSetUpIsNotSwitchedTo)
+{
+    calibration.setReady(2, false);
+    shown();
+    click("Set_grid");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Grid 2 is not set up. Set it up on the grid set-up screen "
+                                                          "before measuring on it.")});
+    EXPECT_EQ(control<QPushButton>("Set_grid")->text(), QStringLiteral("&Grid 1"));
+    EXPECT_EQ(calibration.currentGrid, 1);
 }
 
 struct GridCycle {
@@ -844,7 +862,7 @@ TEST_F(MeasureScreen, LoadPictureWritesTheLoadedLineAndNothingForALoadThatDidNot
     EXPECT_EQ(name->text(), picture);
     EXPECT_FALSE(name->isHidden());
     EXPECT_EQ(name->y(), description->y() + description->height());
-    EXPECT_EQ(screenMode, QStringLiteral("PictureLoadMenu"));
+    EXPECT_EQ(screen().mode(), ScreenMode::PictureLoadMenu);
     EXPECT_FALSE(screen().state().frameFrozen);
 
     trigger("LoadPict");
@@ -866,7 +884,7 @@ TEST_F(MeasureScreen, LoadPictureWithoutCapturesDirectory)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid path, change in configuration screen")});
     EXPECT_EQ(dialogs.shown().at(0).icon, OperatorDialogs::Icon::Warning);
     EXPECT_EQ(results(), QByteArray());
-    EXPECT_EQ(screenMode, QStringLiteral("PictureLoadMenu"));
+    EXPECT_EQ(screen().mode(), ScreenMode::PictureLoadMenu);
 }
 
 // The same picture point clicked fitted, at 1:1 and at 4x records the same
@@ -914,12 +932,12 @@ TEST_F(MeasureScreen, PictureFromTheLogViewer)
     ASSERT_TRUE(testFrame(800, 600).save(picture, "BMP"));
     shown();
     EXPECT_FALSE(screen().viewLoggedPicture(capturesDir + QStringLiteral("missing.bmp")));
-    EXPECT_EQ(screenMode, QString());
+    EXPECT_EQ(screen().mode(), ScreenMode::none);
     ASSERT_TRUE(screen().viewLoggedPicture(picture));
     EXPECT_EQ(canvas()->picture().size(), QSize(800, 600));
     EXPECT_EQ(text("gif_file_name"), picture);
     EXPECT_FALSE(control<QLineEdit>("gif_file_name")->isHidden());
-    EXPECT_EQ(screenMode, QStringLiteral("PictureLog"));
+    EXPECT_EQ(screen().mode(), ScreenMode::PictureLog);
     // The whole frame is shown (fitted to the room), with the arrow buttons
     // in the band below it.
     const double scale = canvas()->viewport().scale();
@@ -944,9 +962,7 @@ protected:
     void enterWithChosenFrame()
     {
         config.pictureSaveMode = QString::fromLatin1(GetParam().saveMode);
-        putCurrentCapture(testFrame());
-        screenMode = QStringLiteral("SelectFrame");
-        shown();
+        openWithFrame(testFrame());
         nameSkier();
         clickPicture(examplePixel);
         click("Record");
@@ -986,7 +1002,7 @@ TEST_P(Leaving, CaptureNextJump)
         EXPECT_EQ(saved.pixel(300, 300), testFrame().pixel(0, 0));
     }
     EXPECT_EQ(toCapture.count(), 1);
-    EXPECT_EQ(screenMode, QStringLiteral("Measure"));
+    EXPECT_EQ(screen().mode(), ScreenMode::Measure);
     EXPECT_TRUE(screen().isHidden());
     EXPECT_FALSE(control<QTimer>("keyTimer")->isActive());
     EXPECT_EQ(text("Jump_no"), QStringLiteral(" 2"));
@@ -1000,7 +1016,7 @@ TEST_P(Leaving, ExitToTheMainScreen)
     trigger("Exit");
     expectOffer();
     EXPECT_EQ(toMain.count(), 1);
-    EXPECT_EQ(screenMode, QString());
+    EXPECT_EQ(screen().mode(), ScreenMode::none);
     EXPECT_TRUE(screen().isHidden());
     for (const char* label : {"maxbuoy", "minbuoy", "maxbuoym", "minbuoym"})
         EXPECT_EQ(control<QLabel>(label)->text(), QString()) << label;
@@ -1016,22 +1032,19 @@ TEST_F(MeasureScreen, LeavingALoadedPictureOffersNoSave)
 {
     const QString picture = capturesDir + QStringLiteral("old.bmp");
     ASSERT_TRUE(testFrame().save(picture, "BMP"));
-    screenMode = QStringLiteral("SelectFrame");
-    shown();
+    openWithFrame(testFrame());
     dialogs.chooseFile(picture);
     trigger("LoadPict");
     trigger("mnuCapture");
     EXPECT_EQ(dialogs.shown().size(), 1u); // the file dialog only
-    EXPECT_EQ(screenMode, QStringLiteral("Measure"));
+    EXPECT_EQ(screen().mode(), ScreenMode::Measure);
 }
 
 TEST_F(MeasureScreen, SavePictureWritesPictureCompanionAndLines)
 {
-    putCurrentCapture(testFrame());
-    screenMode = QStringLiteral("SelectFrame");
-    shown();
+    openWithFrame(testFrame());
     nameSkier();
-    screen().setCaptureTexts([] { return Measure::CaptureTexts{QStringLiteral("TestSkier"), QStringLiteral("2")}; });
+    screen().setCaptureTexts({QStringLiteral("TestSkier"), QStringLiteral("2")});
     clickPicture(examplePixel);
     click("Record");
     trigger("SavePict");
@@ -1117,3 +1130,26 @@ TEST_F(MeasureScreen, BarefootJumpsRecordFeetInTenths)
 }
 
 } // namespace
+
+// On a tournament laptop's screen and on a desktop's the frame takes the
+// room the controls leave, and no control, also those a click brings out,
+// falls off the window.
+TEST_F(MeasureScreen, TheFrameTakesTheWindowsRoomAndEveryControlStaysOnIt)
+{
+    Measure& m = shown();
+    m.setWindowState(Qt::WindowNoState);
+    clickPicture(examplePixel); // the micro-adjust group comes out
+    click("verify");            // and the verify readouts
+    for (const QSize window : {QSize(1366, 700), QSize(1920, 1010)}) {
+        m.resize(window);
+        QTest::qWait(50);
+        EXPECT_GE(canvas()->width() + control<QWidget>("controls")->width(), window.width() - 60);
+        EXPECT_GE(canvas()->height(), window.height() - 260);
+        for (const QWidget* w : m.findChildren<QWidget*>()) {
+            if (w->isVisibleTo(&m) && !w->isWindow() && !canvas()->isAncestorOf(w)) {
+                EXPECT_TRUE(m.rect().contains(QRect(w->mapTo(&m, QPoint()), w->size())))
+                    << w->objectName().toStdString() << " in " << window.width() << "x" << window.height();
+            }
+        }
+    }
+}

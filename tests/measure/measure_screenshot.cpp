@@ -1,6 +1,7 @@
 // Developer tool: a picture of the measurement screen as the operator sees
 // it at the end of a jump, for checking the layout by eye: a 1920 x 1080
-// frame in a 1366 x 768 window, as on a tournament laptop.
+// frame in a window as large as the display (run it on a 1366 x 768 display
+// as on a tournament laptop, and on a 1920 x 1080 one).
 //
 //   measure_screenshot --screenshot OUT.png
 //
@@ -93,10 +94,7 @@ int main(int argc, char** argv)
     const QString videoDir = dir.filePath(QStringLiteral("videos"));
     QDir().mkpath(appDir);
     QDir().mkpath(videoDir);
-    if (!waterFrame().save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP")) {
-        std::fprintf(stderr, "cannot write the frame\n");
-        return 1;
-    }
+    const QImage frame = waterFrame();
 
     ConfigState config;
     config.videoDirectory = videoDir;
@@ -122,17 +120,14 @@ int main(int argc, char** argv)
     calibration.selectGrid(1);
     calibration.surveyDirection = upperRight.surveyX < upperLeft.surveyX ? 1.0 : -1.0;
 
-    QString screenMode = QStringLiteral("SelectFrame");
     PrintingDialogs dialogs;
     FixedClock clock(QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11)));
-    Measure measure(Measure::Environment{config, calibration, screenMode, dialogs, clock, appDir,
-                                         dir.filePath(QStringLiteral("qxio")), [] { return false; }});
+    config.exchangeDirectory = dir.filePath(QStringLiteral("qxio"));
+    Measure measure(Measure::Environment{config, calibration, dialogs, clock, [] { return false; }});
     measure.setCaptureScreenAvailable(false); // as in the station, until it has a capture screen
-    measure.show();
-    // Without a window manager nothing maximises the form: give it the
-    // size of a laptop's screen.
-    measure.showNormal();
-    measure.resize(1366, 768);
+    // The screen takes the display's size itself, also where no window
+    // manager maximises it: the picture shows what that size leaves.
+    measure.openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
     QTest::qWait(100);
     measure.setSkierName(QStringLiteral("TestSkier"));
     auto* canvas = measure.findChild<PictureCanvas*>(QStringLiteral("picture"));

@@ -9,7 +9,7 @@
 // survey, presses "Complete", runs the accuracy check (Advanced with
 // homologation levels unless --mode standard, which picks line 4 and also
 // saves the screen while it asks, as OUT-lines.png) and saves the window as
-// a PNG. Everything it writes goes to a temporary folder; run
+// a PNG, and the controls beside the picture as OUT-panel.png. Everything it writes goes to a temporary folder; run
 // it under xvfb-run on a machine without a display.
 #include "app/configstate.h"
 #include "app/settingsstore.h"
@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,10 +129,7 @@ int main(int argc, char** argv)
     const QString videoDir = dir.filePath(QStringLiteral("videos"));
     QDir().mkpath(appDir);
     QDir().mkpath(videoDir);
-    if (!waterFrame().save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP")) {
-        std::fprintf(stderr, "cannot write the frame\n");
-        return 1;
-    }
+    const QImage frame = waterFrame();
 
     ConfigState config;
     config.videoDirectory = videoDir;
@@ -144,15 +142,14 @@ int main(int argc, char** argv)
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
     CalibrationState calibration;
     GridSetupFields fields;
-    QString screenMode = QStringLiteral("SelectFrame");
     PrintingDialogs dialogs;
     FixedClock clock(QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11)));
     GridScreenEffects noOtherScreens;
-    Grid_Setup setup(Grid_Setup::Environment{config, calibration, settings, fields, screenMode, dialogs, clock,
-                                             noOtherScreens, appDir});
+    Grid_Setup setup(Grid_Setup::Environment{config, calibration, settings, fields, dialogs, clock,
+                                             noOtherScreens});
     dialogs.screen = &setup;
     dialogs.linesPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
-    setup.show();
+    setup.openForGridSetup(frame);
     // Without a window manager nothing maximises the form: give it the
     // size of a laptop's screen.
     setup.showNormal();
@@ -182,5 +179,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(out));
+    // The controls beside the picture on their own, for the manual.
+    const QString panelPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-panel.png"));
+    const auto* scroll = setup.findChild<QScrollArea*>();
+    if (!scroll || !scroll->widget() || !scroll->widget()->grab().save(panelPicture)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(panelPicture));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(panelPicture));
     return 0;
 }

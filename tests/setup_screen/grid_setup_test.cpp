@@ -123,7 +123,6 @@ public: // the solve-failure table drives the fixture from outside
     ConfigState config;
     CalibrationState calibration;
     GridSetupFields fields;
-    QString screenMode;
     ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11))};
     std::unique_ptr<MainForm> mainForm;
@@ -140,7 +139,7 @@ public: // the solve-failure table drives the fixture from outside
         config.setupFilesDirectory = setupDir;
         config.captureSourceType = QStringLiteral("Generic");
         config.gridCount = 1;
-        mainForm = std::make_unique<MainForm>(dialogs, screenMode, StationFolders{appDir, {}});
+        mainForm = std::make_unique<MainForm>(dialogs, StationFolders{appDir, {}});
         build();
     }
 
@@ -150,7 +149,7 @@ public: // the solve-failure table drives the fixture from outside
     {
         screen.reset();
         screen = std::make_unique<Grid_Setup>(Grid_Setup::Environment{
-            config, calibration, settings, fields, screenMode, dialogs, clock, *mainForm, appDir});
+            config, calibration, settings, fields, dialogs, clock, *mainForm});
     }
 
     template <typename T>
@@ -209,12 +208,11 @@ public: // the solve-failure table drives the fixture from outside
     }
 
     // Enter the screen from the frame selection screen with a 640 x 480
-    // frame waiting as currentcapture.bmp.
+    // frame.
     void enterWithFrame()
     {
-        ASSERT_TRUE(testFrame().save(JoinPath(appDir, QStringLiteral("currentcapture.bmp"))));
-        screenMode = QStringLiteral("SelectFrame");
-        showScreen();
+        screen->openForGridSetup(testFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
         control<QTimer>("keyTimer")->stop(); // ticks are run by hand
     }
 
@@ -375,7 +373,6 @@ TEST_F(GridSetupScreen, EnteringFromFrameSelectionLoadsTheChosenFrameAndItsSize)
     EXPECT_EQ(text("txtPicHeight"), QStringLiteral("7188.67924528302"));
     EXPECT_EQ(calibration.pictureWidth, QStringLiteral("9584.71698113207"));
     EXPECT_EQ(calibration.pictureHeight, QStringLiteral("7188.67924528302"));
-    EXPECT_TRUE(screenMode.isEmpty());
 
     // Entered again from the main screen: the picture is not reloaded.
     screen->hide();
@@ -779,10 +776,15 @@ TEST_F(GridSetupScreen, ASolvedGridSaysSoWithTheCheckBuoysResidual)
     EXPECT_TRUE(number);
     EXPECT_LT(residual, 0.5); // a consistent set-up: the check buoy agrees
     EXPECT_TRUE(shown("lblAccuracyLegend"));
+    // Under it, the two figures of the camera's aim and zoom.
+    ASSERT_TRUE(shown("lblGridView"));
+    EXPECT_EQ(control<QLabel>("lblGridView")->text().toStdString(),
+              "Field of view 11 degrees, front ratio 93 %."); // front ratio 93.9, cut
 
     // Any change to the set-up takes the words back with the ready picture.
     typeInto("txtCheckX", QStringLiteral("2.5"));
     EXPECT_FALSE(shown("lblSolveSummary"));
+    EXPECT_FALSE(shown("lblGridView"));
 }
 
 TEST_F(GridSetupScreen, SaveThenLoadAGridThroughTheMenus)

@@ -8,6 +8,7 @@
 class ScriptedCapture final : public CaptureDevice {
 public:
     QStringList devices{QStringLiteral("Cam A"), QStringLiteral("Cam B")};
+    QStringList paths{QStringLiteral("/dev/video0"), QStringLiteral("/dev/video1")};
     QStringList resolutionNames{QStringLiteral("640 x 480"), QStringLiteral("1280 x 720"), QStringLiteral("1920 x 1080")};
     QStringList colourNames{QStringLiteral("MJPG"), QStringLiteral("YUYV")};
     QStringList inputNames{QStringLiteral("Camera")};
@@ -33,10 +34,21 @@ public:
     int64_t prerollFramesNow = 0;
 
     QStringList videoDevices() const override { return devices; }
+    QStringList videoDevicePaths() const override { return paths; }
     int videoDeviceIndex() const override { return device; }
     void setVideoDeviceIndex(int index) override { device = index; }
-    CaptureResult connectDevice(int index) override { return answer([&] { device = index, connected = true; }); }
-    void disconnectDevice() override { connected = false; }
+    CaptureResult connectDevice(int index) override
+    {
+        return answer([&] {
+            device = index, connected = true;
+            Q_EMIT connectionChanged(true);
+        });
+    }
+    void disconnectDevice() override
+    {
+        connected = previewOn = false;
+        Q_EMIT connectionChanged(false);
+    }
     bool isConnected() const override { return connected; }
     QStringList resolutions() const override { return resolutionNames; }
     int resolutionIndex() const override { return resolution; }
@@ -92,6 +104,14 @@ public:
     void announce(Category category, Change change, int index, const QString& name)
     {
         Q_EMIT deviceChanged(category, change, index, name);
+    }
+    // The camera stops as the station's does: the recording ended, the
+    // camera disconnected, then told.
+    void stopSending(const QString& reason)
+    {
+        recordingNow = false;
+        disconnectDevice();
+        Q_EMIT cameraStopped(reason);
     }
 
 private:

@@ -1,10 +1,10 @@
 #include "testvideos.h"
+#include "support/runprogram.h"
 
 #include "video/avifile.h"
 #include "video/framedecoder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -250,10 +250,10 @@ TEST(IsVideoRecording, TakesAviAndCameraFilesWithAVideoStream)
 {
     QTemporaryDir dir;
     const QString sound = dir.filePath("sound.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=1", "-c:a", "aac",
-                            sound});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const ProgramRun ffmpeg = RunProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                    "sine=d=1", "-c:a", "aac", sound},
+                                         60000);
+    ASSERT_TRUE(ffmpeg.finished && ffmpeg.exitCode == 0);
     QFile text(dir.filePath("notes.mp4"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("ftyp moov") == 9);
     text.close();

@@ -11,8 +11,8 @@
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "numberedvideo.h"
+#include "support/neutralpaths.h"
 #include "support/printingdialogs.h"
-#include "video/capturehandover.h"
 #include "video/frmsetstart.h"
 
 #include <QApplication>
@@ -47,22 +47,20 @@ int main(int argc, char** argv)
     config.videoDirectory = folder.path();
     config.logFileName = QStringLiteral("JumpMeasurementLog120826.txt");
     CalibrationState calibration;
-    QString screenMode = QStringLiteral("Capture");
-    CaptureHandover capture{video, 30.0, 90, 45, false, QStringLiteral("Ann"), QStringLiteral("3")};
-    const QString fileToView;
+    const Recording recording{video, 30.0, 90, 45, false, QStringLiteral("Ann"), QStringLiteral("3")};
     PrintingDialogs dialogs;
     SystemClock clock;
-    frmSetStart screen({config, calibration, screenMode, capture, fileToView, dialogs, clock, folder.path(),
-                        [] { return false; }, [](const QString&) { return std::optional<uint64_t>(123'456'789'012u); }});
+    frmSetStart screen({config, calibration, dialogs, clock, folder.path(), [] { return false; },
+                        [](const QString&) { return std::optional<uint64_t>(123'456'789'012u); }});
     screen.setCaptureScreenAvailable(false); // as in the station, until it has a capture screen
-    screen.show();
+    screen.openFreshRecording(recording);
     screen.resize(1366, 768); // a laptop's screen
     if (!QTest::qWaitForWindowExposed(&screen))
         std::fprintf(stderr, "the window was not shown\n");
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
     QTest::qWait(200);
-    if (!screen.grab().save(arguments.at(at + 1)))
+    if (!GrabWithNeutralPaths(screen, folder.path()).save(arguments.at(at + 1)))
         return 1;
     std::printf("%s\n", qPrintable(arguments.at(at + 1)));
     return 0;

@@ -10,10 +10,10 @@
 #include "support/scripteddialogs.h"
 #include "testvideos.h"
 #include "video/avifile.h"
-#include "video/capturehandover.h"
 #include "video/frameplayer.h"
 #include "video/frameselection.h"
 #include "video/frmsetstart.h"
+#include "video/frmsetstartui.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -49,7 +49,7 @@ protected:
         config.videoSaveMode = QStringLiteral("Save");
         calibration.allGridsReady = true;
         screen = std::make_unique<frmSetStart>(frmSetStart::Environment{
-            config, calibration, screenMode, capture, fileToView, dialogs, clock, m_application.path(),
+            config, calibration, dialogs, clock, m_application.path(),
             [this] { return barefoot; }, [this](const QString&) { return freeBytes; }});
     }
 
@@ -71,8 +71,7 @@ protected:
         capture.frameRate = rate;
         capture.lengthFrames = length;
         capture.startFrameHint = hint;
-        screenMode = QStringLiteral("Capture");
-        screen->show();
+        screen->openFreshRecording(capture);
     }
 
     template <typename Widget = QWidget>
@@ -101,9 +100,7 @@ protected:
 public:
     ConfigState config;
     CalibrationState calibration;
-    QString screenMode;
-    CaptureHandover capture;
-    QString fileToView;
+    Recording capture;
     ScriptedDialogs dialogs;
     FixedClock clock{moment};
     bool barefoot = false;
@@ -143,8 +140,7 @@ TEST_F(FrameSelectionScreen, ControlsCarryTheirCaptions)
 TEST_F(FrameSelectionScreen, DiskSpaceIsShownInWholeMegabytesWithTheLowWarning)
 {
     freeBytes = 199'999'999u;
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     EXPECT_EQ(control<QLabel>("lblDiskSpace")->text(), QStringLiteral("199 MB"));
     EXPECT_TRUE(control<QLabel>("Label11")->isVisible());
     EXPECT_TRUE(control<QLabel>("Label10")->text().startsWith(QStringLiteral("Disk Space Available ")));
@@ -160,9 +156,12 @@ TEST_F(FrameSelectionScreen, AFreshCaptureIsTakenOverAtTheTappedStart)
 {
     const QString video = recordedVideo(QStringLiteral("Annjump2.avi"));
     handOverCapture(video, 30.0, 60, 12);
-    EXPECT_EQ(screenMode, QString());
     EXPECT_TRUE(screen->holdsFreshCapture());
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), video);
+    // The details describe the recording, not the file looked at before.
+    ASSERT_EQ(control<QListWidget>("lstFileInfo")->count(), 17);
+    EXPECT_EQ(control<QListWidget>("lstFileInfo")->item(0)->text(), QStringLiteral("Filename: ") + video);
+    EXPECT_EQ(control<QListWidget>("lstFileInfo")->item(4)->text(), QStringLiteral("Length: 60 frames"));
     EXPECT_EQ(screen->player().fileName(), video);
     EXPECT_EQ(screen->player().position(), 12);
     EXPECT_EQ(NumberedVideo::ReadNumber(screen->player().currentPicture()), 12);
@@ -229,13 +228,13 @@ TEST_F(FrameSelectionScreen, AcceptingRecordsTheCaptureAndHandsTheFrameToMeasuri
     handOverCapture(video, 30.0, 60, 20);
     click("Command4");
     click("Command4");
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     click("cmdMarkStart");
 
     EXPECT_EQ(numberInAcceptedFrame(), 22);
     EXPECT_EQ(screen->markedFrame(), 22);
-    EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
-    EXPECT_EQ(measure.count(), 1);
+    ASSERT_EQ(measure.count(), 1);
+    EXPECT_EQ(NumberedVideo::ReadNumber(measure.at(0).at(0).value<QImage>()), 22) << "the frame as written";
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(screen->player().isOpen());
     EXPECT_FALSE(screen->holdsFreshCapture());
@@ -251,8 +250,7 @@ TEST_F(FrameSelectionScreen, AFreshCaptureAcceptedAfterGoingAwayAndBackIsStillLo
     const QString video = recordedVideo(QStringLiteral("Annjump5.avi"));
     handOverCapture(video, 30.0, 60, 12);
     screen->hide();
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     EXPECT_TRUE(control<QLineEdit>("Text6")->text().isEmpty());
     click("cmdMarkStart");
     EXPECT_TRUE(dialogs.shown().empty());
@@ -264,6 +262,7 @@ struct SaveModeCase {
     const char* mode;
     std::optional<Answer> answer; // the question's answer, when asked
     bool kept;
+    bool nextCapture; // what ends the wait of a recording not kept: the next capture, or its jump recorded
 };
 
 class FrameSelectionSaveModes : public FrameSelectionScreen,
@@ -287,22 +286,33 @@ TEST_P(FrameSelectionSaveModes, TheVideoIsKeptAndLoggedOrRemoved)
     } else {
         EXPECT_TRUE(dialogs.shown().empty());
     }
-    EXPECT_EQ(QFile::exists(video), c.kept);
+    EXPECT_TRUE(QFile::exists(video)) << "kept while its frame can still be chosen again";
     EXPECT_EQ(QFile::exists(video + QStringLiteral(".info")), c.kept);
     EXPECT_EQ(QFile::exists(logPath()), c.kept);
     EXPECT_EQ(numberInAcceptedFrame(), 5) << "the frame is measured either way";
+
+    screen->jumpRecorded(recordedVideo(QStringLiteral("Bobjump1.avi"))); // another jump's
+    EXPECT_TRUE(QFile::exists(video));
+    if (c.nextCapture)
+        screen->captureStarting();
+    else
+        screen->jumpRecorded(video);
+    EXPECT_EQ(QFile::exists(video), c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameSelectionSaveModes,
-                         ::testing::Values(SaveModeCase{"Ask", Answer::Yes, true},
-                                           SaveModeCase{"Ask", Answer::No, false},
-                                           SaveModeCase{"", Answer::No, false}, SaveModeCase{"Save", {}, true},
-                                           SaveModeCase{"NoSave", {}, false}));
+                         ::testing::Values(SaveModeCase{"Ask", Answer::Yes, true, true},
+                                           SaveModeCase{"Ask", Answer::No, false, false},
+                                           SaveModeCase{"", Answer::No, false, true},
+                                           SaveModeCase{"Save", {}, true, false},
+                                           SaveModeCase{"NoSave", {}, false, false},
+                                           SaveModeCase{"NoSave", {}, false, true}));
 
 TEST_F(FrameSelectionScreen, AVideoNotNamedAsRecordedIsNeitherLoggedNorGivenACompanion)
 {
     const QString video = recordedVideo(QStringLiteral("practice.avi"));
     handOverCapture(video, 30.0, 60, 3);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     dialogs.answer(Answer::Ok);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -312,7 +322,7 @@ TEST_F(FrameSelectionScreen, AVideoNotNamedAsRecordedIsNeitherLoggedNorGivenACom
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_FALSE(QFile::exists(video + QStringLiteral(".info")));
     EXPECT_EQ(numberInAcceptedFrame(), 3);
-    EXPECT_EQ(screenMode, QStringLiteral("SelectFrame"));
+    EXPECT_EQ(measure.count(), 1) << "measuring goes on";
 }
 
 TEST_F(FrameSelectionScreen, ALogThatCannotBeWrittenStillLeavesTheContactFrameBesideTheVideo)
@@ -332,21 +342,26 @@ TEST_F(FrameSelectionScreen, ALogThatCannotBeWrittenStillLeavesTheContactFrameBe
 TEST_F(FrameSelectionScreen, GridsNotReadyOrSetUpRequestedGoToGridSetUp)
 {
     handOverCapture(recordedVideo(QStringLiteral("Annjump4.avi")), 30.0, 60, 7);
-    QSignalSpy setup(screen.get(), &frmSetStart::gridSetupRequested);
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy setup(screen.get(), &frmSetStart::frameForGridSetupChosen);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
+    const QString notConfigured = QStringLiteral("One or more grids are not configured.  You may not use the "
+                                                 "Measure Screen until all listed grids are configured");
+    // Set-up asked for: the grid set-up screen with its usual warning,
+    // every grid ready or not.
     click("btnGoToSetup");
     EXPECT_EQ(setup.count(), 1);
     EXPECT_EQ(measure.count(), 0);
-    EXPECT_TRUE(dialogs.shown().empty()) << "every grid is ready: no warning";
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, notConfigured);
     EXPECT_EQ(numberInAcceptedFrame(), 7);
 
     calibration.allGridsReady = false;
     handOverCapture(recordedVideo(QStringLiteral("Annjump5.avi")), 30.0, 60, 9);
+    dialogs.clear();
     dialogs.answer(Answer::Ok);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("One or more grids are not configured.  You may not use the "
-                                                      "Measure Screen until all listed grids are configured"));
+    EXPECT_EQ(dialogs.shown()[0].text, notConfigured);
     EXPECT_EQ(dialogs.shown()[0].icon, Icon::Warning);
     EXPECT_EQ(setup.count(), 2);
     EXPECT_EQ(measure.count(), 0);
@@ -357,7 +372,7 @@ TEST_F(FrameSelectionScreen, AFrameThatCannotBeWrittenKeepsTheOperatorHere)
     handOverCapture(recordedVideo(QStringLiteral("Annjump2.avi")), 30.0, 60, 4);
     // The application directory is gone: currentcapture.bmp cannot be written.
     QDir(m_application.path()).removeRecursively();
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     dialogs.answer(Answer::Ok);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -367,7 +382,6 @@ TEST_F(FrameSelectionScreen, AFrameThatCannotBeWrittenKeepsTheOperatorHere)
     EXPECT_TRUE(screen->player().isOpen());
     EXPECT_TRUE(screen->holdsFreshCapture());
     EXPECT_FALSE(QFile::exists(logPath())) << "nothing is logged for a frame that was not taken";
-    EXPECT_NE(screenMode, QStringLiteral("SelectFrame"));
 }
 
 TEST_F(FrameSelectionScreen, ADamagedFrameIsRefusedAndThePictureBeforeItStays)
@@ -388,8 +402,7 @@ TEST_F(FrameSelectionScreen, ADamagedFrameIsRefusedAndThePictureBeforeItStays)
 
 TEST_F(FrameSelectionScreen, OpeningAFileListsItsInformationAndWarnsWhenMeasured)
 {
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     const QString video = recordedVideo(QStringLiteral("Bobjump1.avi"));
     ASSERT_TRUE(WriteInfoCompanion(video, 137));
     dialogs.chooseFile(video).answer(Answer::Ok);
@@ -432,6 +445,38 @@ TEST_F(FrameSelectionScreen, AFileOpenedAfterAFreshCaptureIsNeverDeleted)
     EXPECT_TRUE(QFile::exists(fresh)) << "the recording is left as it was";
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_EQ(numberInAcceptedFrame(), 0);
+}
+
+// Looking at another file before the fresh recording's contact frame is
+// chosen leaves the recording waiting: opened again, its frame is logged and
+// kept beside it as if nothing had come between.
+TEST_F(FrameSelectionScreen, AFreshRecordingWaitsWhileAnotherFileIsLookedAt)
+{
+    for (const bool fromTheLog : {false, true}) {
+        const QString jump = fromTheLog ? QStringLiteral("7") : QStringLiteral("8");
+        const QString fresh = recordedVideo(QStringLiteral("Annjump") + jump + QStringLiteral(".avi"));
+        const QString other = recordedVideo(QStringLiteral("Bobjump") + jump + QStringLiteral(".avi"));
+        handOverCapture(fresh, 30.0, 60, 12);
+        dialogs.clear();
+        if (fromTheLog) {
+            screen->openLoggedVideo(other);
+        } else {
+            dialogs.chooseFile(other);
+            click("Command6");
+        }
+        EXPECT_EQ(dialogs.texts().last(), FreshRecordingWaitsMessage(fresh)) << fromTheLog;
+        click("cmdMarkStart");
+        EXPECT_FALSE(FileBytesOrEmpty(logPath()).contains(fresh.toLatin1())) << "the other file is not the jump";
+
+        screen->openWithoutRecording();
+        dialogs.chooseFile(fresh);
+        click("Command6");
+        screen->player().setPosition(14);
+        click("cmdMarkStart");
+        const QString line = ContactFrameLine(moment, {QStringLiteral("Ann"), jump}, 14, fresh) + QStringLiteral("\r\n");
+        EXPECT_TRUE(FileBytesOrEmpty(logPath()).endsWith(line.toLatin1())) << fromTheLog;
+        EXPECT_EQ(FileBytesOrEmpty(fresh + QStringLiteral(".info")), (fresh + QStringLiteral(", 14\r\n")).toLatin1());
+    }
 }
 
 TEST_F(FrameSelectionScreen, ANonAviFileIsRefusedAndTheFileOnScreenStays)
@@ -506,6 +551,26 @@ TEST_F(FrameSelectionScreen, FullScreenReplaysReturnToTheScreenWhenTheLoopEnds)
     EXPECT_EQ(screen->player().size(), inScreen);
 }
 
+// A logged video is viewed to pick its contact frame again: the replay
+// before a start does not open the way to the end of a run, and the
+// instruction to pick the first contact is for it alone.
+TEST_F(FrameSelectionScreen, TheEndOfTheRunIsForRecordingsNotForViewing)
+{
+    screen->openLoggedVideo(recordedVideo(QStringLiteral("Annjump6.avi")));
+    click("Command5");
+    EXPECT_FALSE(control<QPushButton>("Command7")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("Command7")->isEnabled());
+    EXPECT_EQ(control<QLabel>("Label5")->text(), QString::fromLatin1(selectContactInstruction));
+
+    // Recorded at 2 frames per second, the run ends 40 frames after its start.
+    handOverCapture(recordedVideo(QStringLiteral("Annjump2.avi")), 2.0, 60, 10);
+    click("Command5");
+    screen->runReplayTick();
+    click("Command7");
+    EXPECT_TRUE(screen->replayLoop().endLoopActive);
+    EXPECT_EQ(control<QLabel>("Label5")->text(), QString::fromLatin1(selectStartInstruction));
+}
+
 TEST_F(FrameSelectionScreen, PlayBeforeEndRefusesARunBeyondTheFile)
 {
     handOverCapture(recordedVideo(QStringLiteral("Annjump2.avi")), 30.0, 60, 10);
@@ -558,13 +623,40 @@ TEST_F(FrameSelectionScreen, AReplayPlaysToTheEndFrame)
     EXPECT_EQ(NumberedVideo::ReadNumber(screen->player().currentPicture()), 15);
 }
 
+// The frame a message or the operator names is the frame shown: the one
+// already measured when a measured file is opened or viewed, the one typed
+// beside the step buttons.
+TEST_F(FrameSelectionScreen, TheFrameNamedIsTheFrameShown)
+{
+    enum class Way { Opened, Viewed, Typed };
+    for (const Way way : {Way::Opened, Way::Viewed, Way::Typed}) {
+        const QString video = recordedVideo(QStringLiteral("Annjump%1.avi").arg(int(way) + 10));
+        ASSERT_TRUE(WriteInfoCompanion(video, 37));
+        dialogs.clear();
+        if (way == Way::Viewed) {
+            screen->openLoggedVideo(video);
+        } else {
+            screen->openWithoutRecording();
+            dialogs.chooseFile(video);
+            click("Command6");
+        }
+        if (way == Way::Typed) {
+            control<QLineEdit>("Text9")->selectAll();
+            QTest::keyClicks(control<QLineEdit>("Text9"), QStringLiteral("25\r"));
+        }
+        const int expected = way == Way::Typed ? 25 : 37;
+        EXPECT_EQ(screen->player().position(), expected) << int(way);
+        EXPECT_EQ(NumberedVideo::ReadNumber(screen->player().currentPicture()), expected) << int(way);
+        EXPECT_EQ(control<QLineEdit>("Text9")->text(), QString::number(expected));
+    }
+}
+
 TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)
 {
-    fileToView = recordedVideo(QStringLiteral("Annjump6.avi"));
+    const QString fileToView = recordedVideo(QStringLiteral("Annjump6.avi"));
     ASSERT_TRUE(WriteInfoCompanion(fileToView, 57));
-    screenMode = QStringLiteral("View");
     dialogs.answer(Answer::Ok);
-    screen->show();
+    screen->openLoggedVideo(fileToView);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("File already measured - contact frame is 57"));
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Start Already Measured Warning"));
@@ -584,18 +676,18 @@ TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)
 TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
 {
     const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
-    capture.nameChangedWarningVisible = true;
+    capture.nameWasChanged = true;
     capture.skierName = QStringLiteral("XAnn");
     capture.passNumber = QStringLiteral("1");
     dialogs.type(QStringLiteral("Ann"));
+    QSignalSpy fixed(screen.get(), &frmSetStart::skierNameFixed);
     handOverCapture(recorded, 30.0, 60, 6);
 
     const QString renamed = m_videos.filePath(QStringLiteral("Annjump1.avi"));
-    EXPECT_FALSE(capture.nameChangedWarningVisible);
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
-    EXPECT_EQ(capture.skierName, QStringLiteral("Ann"));
-    EXPECT_EQ(capture.passNumber, QStringLiteral("2"));
-    EXPECT_TRUE(capture.nameFixed);
+    ASSERT_EQ(fixed.count(), 1);
+    EXPECT_EQ(fixed.at(0).at(0).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(fixed.at(0).at(1).toString(), QStringLiteral("2"));
     EXPECT_TRUE(QFile::exists(renamed));
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);
@@ -610,21 +702,31 @@ TEST_F(FrameSelectionScreen, LeavingHandsBackAndStopsAnyReplay)
     click("cmdGoToSetup");
     EXPECT_EQ(main.count(), 1);
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(screenMode, QStringLiteral("Timer"));
     EXPECT_FALSE(control<QTimer>("Timer1")->isActive());
     EXPECT_FALSE(screen->replayLoop().startLoopActive) << "the play buttons work when the screen is back";
 
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), QString());
+}
+
+TEST_F(FrameSelectionScreen, LeavingDuringTheEndReplayGivesTheAcceptButtonBack)
+{
+    // Recorded at 2 frames per second, the run ends 40 frames after its start.
+    handOverCapture(recordedVideo(QStringLiteral("Annjump3.avi")), 2.0, 60, 10);
+    click("Command5");
+    screen->runReplayTick();
+    click("Command7");
+    ASSERT_TRUE(control<QPushButton>("cmdMarkStart")->isHidden());
+    click("cmdGoToSetup");
+    screen->openWithoutRecording();
+    EXPECT_TRUE(control<QPushButton>("cmdMarkStart")->isVisible());
 }
 
 TEST_F(FrameSelectionScreen, AcceptingWithoutAVideoSaysSo)
 {
-    screenMode = QStringLiteral("Setup");
-    screen->show();
+    screen->openWithoutRecording();
     dialogs.answer(Answer::Ok);
-    QSignalSpy measure(screen.get(), &frmSetStart::measureRequested);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
     click("cmdMarkStart");
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text,

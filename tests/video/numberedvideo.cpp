@@ -1,6 +1,7 @@
 #include "numberedvideo.h"
 
-#include <QProcess>
+#include "support/runprogram.h"
+
 
 namespace NumberedVideo {
 
@@ -55,11 +56,10 @@ QStringList codecArguments(const Recipe& recipe)
 
 bool HasEncoder(const QString& name)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-encoders"});
-    if (!ffmpeg.waitForFinished(30000))
+    const ProgramRun ffmpeg = RunProgram(QStringLiteral("ffmpeg"), {"-hide_banner", "-encoders"}, 30000);
+    if (!ffmpeg.finished)
         return false;
-    const QString listing = QString::fromLocal8Bit(ffmpeg.readAllStandardOutput());
+    const QString listing = QString::fromLocal8Bit(ffmpeg.out);
     return listing.contains(QLatin1Char(' ') + name + QLatin1Char(' '));
 }
 
@@ -116,12 +116,11 @@ QStringList Arguments(const Recipe& recipe, const QString& path)
 
 std::optional<QString> Make(const Recipe& recipe, const QString& path)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), Arguments(recipe, path));
-    if (!ffmpeg.waitForFinished(600000))
+    const ProgramRun ffmpeg = RunProgram(QStringLiteral("ffmpeg"), Arguments(recipe, path), 600000);
+    if (!ffmpeg.finished)
         return QStringLiteral("ffmpeg did not finish");
-    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    if (ffmpeg.exitCode != 0)
+        return QString::fromLocal8Bit(ffmpeg.err);
     return std::nullopt;
 }
 

@@ -6,11 +6,11 @@
 #include "app/settingsstore.h"
 #include "support/scriptedcapture.h"
 #include "support/scripteddialogs.h"
-#include "video/capturehandover.h"
 #include "video/previewform.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -31,15 +31,15 @@ struct CaptureScreen {
     ScriptedCapture device;
     CapturePanel panel{device, settings, dialogs};
     ConfigState config;
-    QString screenMode;
-    CaptureHandover handover;
+    std::optional<Recording> handover;
     QStringList measureTexts;
-    bool frameSelectionShown = false;
+    std::optional<VideoFolder> folder; // the video directory as the disk would report it; the real one when unset
     std::unique_ptr<PreviewForm> screen;
 
     explicit CaptureScreen(const QString& storedTime = {}, const QByteArray& skierList = {})
     {
         QDir(dir.path()).mkdir(QStringLiteral("videos"));
+        device.connected = true;
         if (!skierList.isNull()) {
             QFile list(dir.filePath(QStringLiteral("SkierNames.txt")));
             EXPECT_TRUE(list.open(QIODevice::WriteOnly) && list.write(skierList) == skierList.size());
@@ -48,10 +48,13 @@ struct CaptureScreen {
         if (!storedTime.isNull())
             settings.WriteSetting(QStringLiteral("captureTime"), storedTime);
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
-            device, panel, settings, config, screenMode, handover, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
+            device, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
             [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
-            [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; }});
-        QObject::connect(screen.get(), &PreviewForm::frameSelectionRequested, [this] { frameSelectionShown = true; });
+            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }});
+        QObject::connect(screen.get(), &PreviewForm::recordingFinished, screen.get(),
+                         [this](const Recording& recording) { handover = recording; });
+        QObject::connect(screen.get(), &PreviewForm::jumpNamed, screen.get(),
+                         [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; });
     }
     const PreviewFormUi& ui() const { return screen->ui(); }
     void recordingExists(const char* name)
@@ -67,11 +70,16 @@ TEST(CaptureScreen, RecordingLengthFromTheStoredSetting)
         const char* stored;
         const char* selected;
         const char* storedAfter;
-    } cases[] = {{nullptr, "5.0", "5"}, {"0", "5.0", "5"}, {"abc", "5.0", "5"}, {"6.0", "6.0", "6.0"}, {"3", "3.0", "3"}};
+        double seconds;
+    } cases[] = {{nullptr, "5.0", "5", 5}, {"0", "5.0", "5", 5}, {"abc", "5.0", "5", 5}, {"6.0", "6.0", "6.0", 6},
+                 {"3", "3.0", "3", 3},
+                 // A length the list does not offer is kept, with no entry selected.
+                 {"7", "", "7", 7}};
     for (const auto& c : cases) {
         CaptureScreen s(c.stored ? QString::fromLatin1(c.stored) : QString());
         EXPECT_EQ(s.ui().captureTimeValue->currentText(), QString::fromLatin1(c.selected)) << c.stored;
         EXPECT_EQ(s.settings.ReadSetting(QStringLiteral("captureTime")), QString::fromLatin1(c.storedAfter));
+        EXPECT_EQ(s.screen->captureSeconds(), c.seconds) << c.stored;
     }
 }
 
@@ -87,6 +95,35 @@ TEST(CaptureScreen, TheFirstSkierOfTheListIsTheNameTheListGivesEverywhere)
         CaptureScreen s({}, QByteArray(c.list));
         EXPECT_EQ(s.ui().txtSkierName->text(), QString::fromLatin1(c.name)) << c.list;
     }
+}
+
+TEST(CaptureScreen, TheKeyTestBoxShowsTheKeyCodesOfTheStation)
+{
+    CaptureScreen s;
+    const struct {
+        Qt::Key key;
+        bool onTheName; // pressed while typing the skier's name
+        const char* code;
+    } cases[] = {{Qt::Key_Escape, false, "27"}, {Qt::Key_Shift, true, "16"}, {Qt::Key_A, true, "65"},
+                 {Qt::Key_5, true, "53"},      {Qt::Key_F2, false, "113"}, {Qt::Key_Left, false, "37"}};
+    for (const auto& c : cases) {
+        QWidget* target = c.onTheName ? static_cast<QWidget*>(s.ui().txtSkierName) : s.screen.get();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(s.ui().Text1->text(), QString::fromLatin1(c.code)) << c.code;
+    }
+}
+
+TEST(CaptureScreen, TheScoringNameGoesToBothScreensAndTheJumpNumberStays)
+{
+    CaptureScreen s;
+    QString scoredName;
+    QObject::connect(s.screen.get(), &PreviewForm::scoringNameRead, s.screen.get(),
+                     [&](const QString& name) { scoredName = name; });
+    s.ui().txtPass->setText(QStringLiteral("3"));
+    s.ui().btnGetName->click();
+    EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("Scored Skier"));
+    EXPECT_EQ(scoredName, QStringLiteral("Scored Skier"));
+    EXPECT_TRUE(s.measureTexts.isEmpty()) << "the measurement screen's jump number is not touched";
 }
 
 TEST(CaptureScreen, StartingNeverOverwritesARecording)
@@ -133,6 +170,7 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         int contactFrames;  // frames of the file at "Contact"; -1: none
         int64_t prerollFrames;
         int64_t hint;
+        bool deviceStopped = false; // the device ended the recording before ESC
     } cases[] = {
         {"ESC after 2 s", 2, true, -1, 0, 90},
         {"countdown", 6, false, -1, 0, 90},
@@ -141,6 +179,8 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         {"ESC after 2 s behind a pre-roll", 2, true, -1, 30, 120},
         // The file's count holds the pre-roll already: not added twice.
         {"contact behind a pre-roll", 3, true, 77, 30, 77},
+        // ESC stops the take the screen shows, whatever the device says.
+        {"ESC after the device stopped", 2, true, -1, 0, 90, true},
     };
     for (const auto& c : cases) {
         CaptureScreen s(QStringLiteral("6.0"));
@@ -159,14 +199,15 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
         }
         for (int i = 0; i < c.ticks; ++i)
             s.screen->countdownTick();
+        s.device.recordingNow = !c.deviceStopped;
         if (c.escape)
             QTest::keyClick(s.screen.get(), Qt::Key_Escape);
-        EXPECT_TRUE(s.frameSelectionShown) << c.name;
-        EXPECT_EQ(s.handover.startFrameHint, c.hint) << c.name;
-        EXPECT_EQ(s.handover.filePath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
-        EXPECT_EQ(s.handover.frameRate, 30);
-        EXPECT_EQ(s.handover.lengthFrames, 182); // captured and dropped: every frame of the file
-        EXPECT_EQ(s.screenMode, QStringLiteral("Capture"));
+        ASSERT_TRUE(s.handover) << c.name;
+        EXPECT_EQ(s.handover->startFrameHint, c.hint) << c.name;
+        EXPECT_EQ(s.handover->filePath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
+        EXPECT_EQ(s.handover->frameRate, 30);
+        EXPECT_EQ(s.handover->lengthFrames, 182); // captured and dropped: every frame of the file
+        EXPECT_EQ(s.handover->passNumber, QStringLiteral("2"));
         EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
         EXPECT_EQ(s.panel.ui().LblFrames->text(), QStringLiteral("180"));
         EXPECT_TRUE(s.ui().cmdStartCapture->isEnabled());
@@ -176,26 +217,101 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
 TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
 {
     CaptureScreen s;
-    // The last recording's name, handed over and not corrected.
-    s.handover.skierName = QStringLiteral("Ann");
-    s.handover.passNumber = QStringLiteral("3");
     const auto typedThenShown = [&](const char* typed) {
         s.ui().txtSkierName->setText(QString::fromLatin1(typed));
-        s.screen->show();
+        s.screen->open(ScreenMode::Measure);
         s.screen->hide();
         return s.ui().txtSkierName->text();
     };
     EXPECT_EQ(typedThenShown("Bob"), QStringLiteral("Bob"));
 
     // The frame selection screen renamed the recording.
-    s.handover.skierName = QStringLiteral("XAnn");
-    s.handover.passNumber = QStringLiteral("2");
-    s.handover.nameFixed = true;
     s.ui().Label4->show();
-    EXPECT_EQ(typedThenShown("Ann"), QStringLiteral("XAnn"));
+    s.screen->takeCorrectedName(QStringLiteral("XAnn"), QStringLiteral("2"));
+    EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("XAnn"));
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
+}
+
+// The camera stops: a take under way ends and goes to frame selection with
+// the frames it holds, the operator is told, and Reconnect Camera brings the
+// camera back (the virtual one with its notice).
+TEST(CaptureScreen, ACameraThatStopsIsToldAndReconnected)
+{
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording);
+        CaptureScreen s(QStringLiteral("6.0"));
+        if (!recording) {
+            s.device.devices = {QStringLiteral("Rampscope Virtual Camera")};
+            s.device.paths = {QString()};
+        }
+        s.panel.fillFromDevice();
+        s.panel.ui().EdtRate->setText(QStringLiteral("30"));
+        s.screen->show();
+        QCoreApplication::processEvents(); // the check on entry: nothing to tell
+        s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+        if (recording)
+            s.ui().cmdStartCapture->click();
+        s.device.framesCapturedNow = 40; // and 2 dropped
+        s.device.stopSending(QStringLiteral("the camera was unplugged"));
+        QCoreApplication::processEvents();
+        const QString told = recording
+            ? QStringLiteral("The camera stopped sending pictures (the camera was unplugged). The recording was "
+                             "stopped; its 42 frames are kept in %1 and go to frame selection. Check the camera and "
+                             "its cable, then press Reconnect Camera before the next jump.")
+                  .arg(s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")))
+            : QStringLiteral("The camera stopped sending pictures (the camera was unplugged). Check the camera and "
+                             "its cable, then press Reconnect Camera.");
+        EXPECT_EQ(s.dialogs.texts(), QStringList{told});
+        EXPECT_EQ(s.handover.has_value(), recording);
+        if (recording) {
+            EXPECT_EQ(s.handover->lengthFrames, 42);
+            EXPECT_EQ(s.handover->startFrameHint, 41); // the middle of 6 s is beyond the last frame
+        }
+        EXPECT_TRUE(s.ui().lblCamera->isVisibleTo(s.screen.get()));
+        s.screen->show();
+        s.ui().cmdReconnect->click();
+        EXPECT_TRUE(s.device.connected);
+        EXPECT_TRUE(s.device.previewOn);
+        // A real camera needs no notice; the virtual one keeps saying what it is.
+        EXPECT_EQ(s.ui().lblCamera->isVisibleTo(s.screen.get()), !recording);
+    }
+}
+
+// What would stop the next recording is told on entering the screen; at
+// Start only what stops it holds it back, a warning never does.
+TEST(CaptureScreen, TheRecordingCheckOnEntryAndAtStart)
+{
+    const VideoFolder nearlyFull{true, true, 100'000'000}; // room for one 6 s recording of 1280 x 720
+    const VideoFolder missing{false, false, {}};
+    const struct {
+        const char* name;
+        bool atStart;
+        VideoFolder folder;
+        std::optional<OperatorDialogs::Icon> told;
+        bool started;
+    } cases[] = {
+        {"entered, nearly full", false, nearlyFull, OperatorDialogs::Icon::Warning, false},
+        {"started, nearly full", true, nearlyFull, std::nullopt, true},
+        {"started, no directory", true, missing, OperatorDialogs::Icon::Critical, false},
+    };
+    for (const auto& c : cases) {
+        CaptureScreen s(QStringLiteral("6.0"));
+        s.folder = c.folder;
+        if (c.atStart) {
+            s.ui().cmdStartCapture->click();
+        } else {
+            s.screen->show();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(s.dialogs.shown().size(), c.told ? 1u : 0u) << c.name;
+        if (c.told) {
+            EXPECT_EQ(s.dialogs.shown()[0].icon, *c.told) << c.name;
+            EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Recording Check"));
+        }
+        EXPECT_EQ(s.device.recordingNow, c.started) << c.name;
+    }
 }
 
 } // namespace

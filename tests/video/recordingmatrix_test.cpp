@@ -1,12 +1,12 @@
 #include "numberedvideo.h"
 #include "testvideos.h"
+#include "support/runprogram.h"
 
 #include "video/avifile.h"
 #include "video/frameextract.h"
 #include "video/framedecoder.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,12 +64,11 @@ int64_t ffmpegFrameCount(const QString& path, bool slots)
     args << (slots ? "stream=nb_frames" : "stream=nb_read_frames");
     if (!slots)
         args << "-count_frames";
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), args << path);
-    if (!probe.waitForFinished(120000) || probe.exitCode() != 0)
+    const ProgramRun probe = RunProgram(QStringLiteral("ffprobe"), args << path, 120000);
+    if (!probe.finished || probe.exitCode != 0)
         return -1;
     bool ok = false;
-    const int64_t count = QString::fromLatin1(probe.readAllStandardOutput()).section(',', 0, 0).trimmed().toLongLong(&ok);
+    const int64_t count = QString::fromLatin1(probe.out).section(',', 0, 0).trimmed().toLongLong(&ok);
     return ok ? count : -1;
 }
 

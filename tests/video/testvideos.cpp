@@ -1,11 +1,11 @@
 #include "testvideos.h"
+#include "support/runprogram.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -119,13 +119,11 @@ std::optional<QString> cut(const QString& path)
     const QString whole = path + QStringLiteral(".whole.mp4");
     if (!QFile::rename(path, whole))
         return QStringLiteral("cannot rename ") + path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), cutArguments(whole, path));
-    const bool done = ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
-        && ffmpeg.exitCode() == 0;
+    const ProgramRun ffmpeg = RunProgram(QStringLiteral("ffmpeg"), cutArguments(whole, path), 120000);
+    const bool done = ffmpeg.finished && ffmpeg.exitCode == 0;
     QFile::remove(whole);
     if (!done)
-        return QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+        return QString::fromLocal8Bit(ffmpeg.err);
     return std::nullopt;
 }
 

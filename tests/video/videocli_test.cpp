@@ -1,11 +1,11 @@
 #include "testvideos.h"
+#include "support/runprogram.h"
 
 #include "cli/clicommands.h"
 #include "support/filebytes.h"
 #include "video/frameextract.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -116,12 +116,11 @@ TEST(CliExtract, AnUnwritableBitmapIsAnError)
 TEST(CliExtract, TheRealExecutableReadsTheFrame)
 {
     QTemporaryDir dir;
-    QProcess cli;
-    cli.start(QStringLiteral(RAMPSCOPE_CLI_PATH),
-              {"extract", TestVideos::Path(Kind::Mjpeg), "5", dir.filePath("out.bmp")});
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 0);
-    EXPECT_EQ(cli.readAllStandardError(), "");
+    const ProgramRun cli = RunProgram(QStringLiteral(RAMPSCOPE_CLI_PATH),
+                                      {"extract", TestVideos::Path(Kind::Mjpeg), "5", dir.filePath("out.bmp")}, 60000);
+    ASSERT_TRUE(cli.finished);
+    EXPECT_EQ(cli.exitCode, 0);
+    EXPECT_EQ(cli.err, "");
     EXPECT_EQ(QFile(dir.filePath("out.bmp")).size(), 54 + 57600);
 }
 

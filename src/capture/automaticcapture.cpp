@@ -98,10 +98,10 @@ void AutomaticCapture::hear(int generation, TriggerWatch::News news, std::int64_
 {
     if (generation != generation_ || !watch_)
         return; // news of a watch that has gone
-    if (news == TriggerWatch::News::Learned) {
-        learned_ = true;
-        if (state_ == State::Waiting)
-            setState(State::Armed);
+    if (news != TriggerWatch::News::Fired) {
+        learned_ = news == TriggerWatch::News::Learned;
+        if (!recording_)
+            setState(learned_ ? State::Armed : State::Waiting);
         return;
     }
     // A recording already under way wins, whoever started it.

@@ -22,8 +22,9 @@ public:
 class TriggerWatch : public FrameWatch {
 public:
     enum class News {
-        Learned, // the lake is known: a skier can be told from it now
-        Fired,   // a skier crossed the ramp's top edge
+        Learned,  // the lake is known: a skier can be told from it now
+        Learning, // the lake is being learned afresh (the camera stopped or started over)
+        Fired,    // a skier crossed the ramp's top edge
     };
     // Told on the watch's own thread, with the time of the picture (the
     // camera's clock).

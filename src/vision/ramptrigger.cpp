@@ -44,6 +44,8 @@ constexpr double highestHeadAtEdge = 4.2; // the highest ramp and a tall one sta
 constexpr double watchedSeconds = 0.4; // sightings a speed is measured over
 constexpr double lostSeconds = 0.25;  // a track not seen for this long is let go
 constexpr double quietSeconds = 1.5;  // after a firing: one skier, one firing
+constexpr double lastFourSeconds = 0.2; // a skier's last four whole sightings: a picture or two may be missed
+constexpr double upperRamp = -3.0;      // metres before the edge: the skier's feet there are off the foot's spray
 
 constexpr std::int64_t microseconds = 1000000;
 constexpr double gravity = 9.81;
@@ -113,6 +115,7 @@ Line fitLine(const std::vector<Sighting>& seen, double Sighting::*measure)
 } // namespace
 
 struct RampTrigger::State {
+    QSize pictureSize;
     int shift = 0;
     QRect watched;
     QRect reduced;
@@ -190,6 +193,7 @@ std::expected<RampTrigger, QString> RampTrigger::create(const GridRecord& grid, 
         ++m.shift;
     m.cell = std::max(finestCell, metresPerPixel * (1 << m.shift));
     m.sFrom = sFrom;
+    m.pictureSize = pictureSize;
     const int cols = std::max(8, static_cast<int>(std::ceil((sTo - sFrom) / m.cell)));
     const int rows = std::max(8, static_cast<int>(std::ceil((m.viewTop - viewBottom) / m.cell)));
 
@@ -251,6 +255,11 @@ RampTrigger::RampTrigger(std::unique_ptr<State> state) : m(std::move(state)) {}
 RampTrigger::RampTrigger(RampTrigger&&) noexcept = default;
 RampTrigger& RampTrigger::operator=(RampTrigger&&) noexcept = default;
 RampTrigger::~RampTrigger() = default;
+
+QSize RampTrigger::pictureSize() const
+{
+    return m->pictureSize;
+}
 
 int RampTrigger::shift() const
 {
@@ -368,11 +377,22 @@ std::vector<Sighting> RampTrigger::State::sightings(double t)
 // beating its wings, however near the camera, does not keep its shape.
 bool RampTrigger::State::looksThrown(std::vector<Sighting> seen) const
 {
-    // A figure coming into the view at its edge shows only a part of itself.
-    double largest = 0.0;
+    // A figure coming into the view at its edge shows only a part of itself,
+    // and one running through the spray at the ramp's foot is joined to it
+    // for a picture or two: only the sightings of the whole figure count.
+    std::erase_if(seen, [](const Sighting& x) { return x.zTop - x.zBottom > tallestSkier; });
+    if (seen.empty())
+        return false;
+    std::vector<double> areas;
     for (const Sighting& x : seen)
-        largest = std::max(largest, x.area);
-    std::erase_if(seen, [&](const Sighting& x) { return x.area < 0.5 * largest; });
+        areas.push_back(x.area);
+    std::ranges::nth_element(areas, areas.begin() + std::ptrdiff_t(areas.size() / 2));
+    const double usual = areas[areas.size() / 2];
+    std::erase_if(seen, [&](const Sighting& x) { return x.area < 0.5 * usual; });
+    // A skier in flight is seen whole on picture after picture; pieces of
+    // other things strung together by chance come and go.
+    if (seen.size() >= 4 && seen.back().t - seen[seen.size() - 4].t > lastFourSeconds)
+        return false;
     if (seen.size() < 3)
         return false;
     const Sighting& last = seen.back();
@@ -386,11 +406,16 @@ bool RampTrigger::State::looksThrown(std::vector<Sighting> seen) const
     const Line along = fitLine(seen, &Sighting::sMiddle);
     if (along.rate < slowestJump || along.rate > fastestJump || along.spread > 0.35)
         return false;
+    // Heights are followed from the upper ramp on, where the feet are the
+    // skier's and not the spray at the ramp's foot.
+    std::vector<Sighting> high = seen;
+    std::erase_if(high, [](const Sighting& x) { return x.sMiddle < upperRamp; });
+    const std::vector<Sighting>& climbing = high.size() >= 3 ? high : seen;
+    const Line top = fitLine(climbing, &Sighting::zTop);
+    const Line bottom = fitLine(climbing, &Sighting::zBottom);
     // Rates over a short while are known to a cell's step over it.
-    const double span = last.t - seen.front().t;
-    const double slack = 1.0 + 2.0 * cell / span;
-    const Line top = fitLine(seen, &Sighting::zTop);
-    const Line bottom = fitLine(seen, &Sighting::zBottom);
+    const double span = last.t - climbing.front().t;
+    const double slack = 1.0 + 2.0 * cell / std::max(span, 1e-3);
     // A skier's feet rise a little faster up the ramp than the head as the
     // body straightens; a beating wing moves metres a second against the body.
     if (std::fabs(top.rate - bottom.rate) > slack + 1.0)
@@ -411,14 +436,17 @@ std::optional<RampFiring> RampTrigger::State::follow(const std::vector<Sighting>
     std::erase_if(tracks, [&](const Track& track) { return t - track.seen.back().t > lostSeconds; });
     // Each sighting goes on the track it continues best: where the track's
     // speed takes it, or for a track seen once, anywhere a jump's speed
-    // could take it.
-    std::vector<bool> taken(tracks.size(), false);
-    for (const Sighting& seen : now) {
-        int best = -1;
-        double bestMiss = 1e9;
+    // could take it. The closest pairs are joined first, so a speck beside
+    // a skier never takes the skier's track and leaves the skier to another.
+    struct Pair {
+        double miss;
+        std::size_t sighting;
+        std::size_t track;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Sighting& seen = now[i];
         for (std::size_t k = 0; k < tracks.size(); ++k) {
-            if (taken[k])
-                continue;
             const Track& track = tracks[k];
             const Sighting& last = track.seen.back();
             const double dt = t - last.t;
@@ -437,22 +465,24 @@ std::optional<RampFiring> RampTrigger::State::follow(const std::vector<Sighting>
                     continue;
                 miss = std::fabs(moved - 22.0 * dt);
             }
-            if (miss < bestMiss) {
-                bestMiss = miss;
-                best = static_cast<int>(k);
-            }
-        }
-        if (best >= 0) {
-            taken[static_cast<std::size_t>(best)] = true;
-            auto& seenOn = tracks[static_cast<std::size_t>(best)].seen;
-            seenOn.push_back(seen);
-            if (seenOn.size() > 12)
-                seenOn.erase(seenOn.begin());
-        } else {
-            tracks.push_back({{seen}, false});
-            taken.push_back(true);
+            pairs.push_back({miss, i, k});
         }
     }
+    std::ranges::sort(pairs, {}, &Pair::miss);
+    std::vector<bool> sightingTaken(now.size(), false);
+    std::vector<bool> trackTaken(tracks.size(), false);
+    for (const Pair& pair : pairs) {
+        if (sightingTaken[pair.sighting] || trackTaken[pair.track])
+            continue;
+        sightingTaken[pair.sighting] = trackTaken[pair.track] = true;
+        auto& seenOn = tracks[pair.track].seen;
+        seenOn.push_back(now[pair.sighting]);
+        if (seenOn.size() > 12)
+            seenOn.erase(seenOn.begin());
+    }
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (!sightingTaken[i])
+            tracks.push_back({{now[i]}, false});
 
     if (t - lastFiring < quietSeconds)
         return std::nullopt;

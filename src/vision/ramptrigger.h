@@ -56,6 +56,8 @@ public:
     RampTrigger& operator=(RampTrigger&&) noexcept;
     ~RampTrigger();
 
+    // The camera picture's size the trigger was made for.
+    QSize pictureSize() const;
     int shift() const;
     // The watched part of the full-size picture, its corners on even
     // multiples of 2^shift() (chroma planes halve them).

@@ -6,8 +6,11 @@ extern "C" {
 }
 
 #include <chrono>
+#include <utility>
 
 namespace {
+
+constexpr std::int64_t longestGapUs = 1000000;
 
 std::pair<AVPixelFormat, int> plainFormat(AVPixelFormat format)
 {
@@ -24,6 +27,7 @@ std::pair<AVPixelFormat, int> plainFormat(AVPixelFormat format)
 } // namespace
 
 struct TriggerPictures::State {
+    QSize pictureSize;
     int shift = 0;
     QRect watched; // full-size pixels
     QRect reduced;
@@ -118,6 +122,7 @@ struct TriggerPictures::State {
 
 TriggerPictures::TriggerPictures(const RampTrigger& trigger) : m(std::make_unique<State>())
 {
+    m->pictureSize = trigger.pictureSize();
     m->shift = trigger.shift();
     m->watched = trigger.watchedRect();
     m->reduced = trigger.reducedRect();
@@ -127,9 +132,11 @@ TriggerPictures::~TriggerPictures() = default;
 
 std::optional<RampTrigger::Picture> TriggerPictures::reduce(const CapturedFrame& frame)
 {
-    if (frame.jpeg)
+    // A picture of another size would put the ramp elsewhere: the camera
+    // was set to another resolution after the trigger was made.
+    if (frame.jpeg && QSize(frame.width, frame.height) == m->pictureSize)
         return m->fromJpeg(*frame.jpeg);
-    if (frame.picture)
+    if (frame.picture && QSize(frame.picture->width, frame.picture->height) == m->pictureSize)
         return m->cut(*frame.picture, 0);
     return std::nullopt;
 }
@@ -190,6 +197,7 @@ RampWatch::Figures RampWatch::figures() const
 void RampWatch::run(std::stop_token stop)
 {
     bool learned = false;
+    std::optional<std::int64_t> lastTimeUs;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, stop, [&] { return waiting_.has_value(); });
@@ -197,11 +205,13 @@ void RampWatch::run(std::stop_token stop)
             return;
         CapturedFrame frame = std::move(*waiting_);
         waiting_.reset();
-        if (relearn_) {
-            relearn_ = false;
+        // A camera started again counts its time afresh, and after a gap
+        // the light and the boats are not what they were: the lake is
+        // learned anew.
+        const bool timeBroken = lastTimeUs && (frame.timeUs <= *lastTimeUs || frame.timeUs - *lastTimeUs > longestGapUs);
+        if (std::exchange(relearn_, false) || timeBroken)
             trigger_.forget();
-            learned = false;
-        }
+        lastTimeUs = frame.timeUs;
         const Listener listener = listener_;
         lock.unlock();
 
@@ -214,8 +224,8 @@ void RampWatch::run(std::stop_token stop)
         const std::int64_t timeUs = frame.timeUs;
         frame = {}; // the camera's buffers go back before the lock is taken again
         const double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if (listener && nowLearned && !learned)
-            listener(News::Learned, timeUs);
+        if (listener && nowLearned != learned)
+            listener(nowLearned ? News::Learned : News::Learning, timeUs);
         learned = nowLearned;
         if (listener && firing)
             listener(News::Fired, firing->timeUs);

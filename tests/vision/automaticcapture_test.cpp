@@ -2,6 +2,9 @@
 // recorded with its take-off and contact, nothing recorded for boats,
 // wakes, birds and light), the rules of arming and of the operator's Start,
 // and the whole chain on the virtual camera filming a day.
+#include "app/capturepanel.h"
+#include "app/configstate.h"
+#include "app/settingsstore.h"
 #include "capture/automaticcapture.h"
 #include "capture/daycamerasource.h"
 #include "capture/lake/coursetruth.h"
@@ -10,12 +13,23 @@
 #include "capture/virtualcamerasource.h"
 #include "support/coursetrials.h"
 #include "support/daytrials.h"
+#include "support/scripteddialogs.h"
 #include "video/framedecoder.h"
+#include "video/previewform.h"
 #include "vision/rampwatch.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -121,13 +135,17 @@ TEST(AutomaticCapture, ReadsTheWatchedPartAlikeFromEveryKindOfPicture)
                 difference += std::abs(int(reduced->bits[y * reduced->bytesPerLine + x]) - int(reference[y * line + x]));
         EXPECT_LT(difference / (reduced->width * reduced->height * 3), 4.0) << k;
     }
-    CapturedFrame wrongSize;
-    wrongSize.picture.reset(av_frame_alloc());
-    wrongSize.picture->format = AV_PIX_FMT_BGRA;
-    wrongSize.picture->width = 640;
-    wrongSize.picture->height = 360;
-    av_frame_get_buffer(wrongSize.picture.get(), 0);
-    EXPECT_FALSE(reader.reduce(wrongSize).has_value());
+    // Another resolution puts the ramp elsewhere, whether or not the
+    // watched part would fit in it.
+    for (const QSize other : {QSize(640, 360), QSize(1920, 1080)}) {
+        CapturedFrame wrongSize;
+        wrongSize.picture.reset(av_frame_alloc());
+        wrongSize.picture->format = AV_PIX_FMT_BGRA;
+        wrongSize.picture->width = other.width();
+        wrongSize.picture->height = other.height();
+        av_frame_get_buffer(wrongSize.picture.get(), 0);
+        EXPECT_FALSE(reader.reduce(wrongSize).has_value()) << other.width();
+    }
 }
 
 // A watch told by the test what it saw.
@@ -144,7 +162,7 @@ private:
 
 TEST(AutomaticCapture, StartsOneRecordingWhenArmedAndLeavesTheOperatorsStartAlone)
 {
-    enum Step { Learned, Fired, OperatorStarts, RecordingEnds, ArmedAgain, OldWatchFires, StartRefused };
+    enum Step { Learned, Relearning, Fired, OperatorStarts, RecordingEnds, ArmedAgain, OldWatchFires, StartRefused };
     struct Case {
         const char* name;
         std::vector<Step> steps;
@@ -159,6 +177,7 @@ TEST(AutomaticCapture, StartsOneRecordingWhenArmedAndLeavesTheOperatorsStartAlon
         {"armed again after a recording", {Learned, Fired, RecordingEnds, Fired}, 2, State::Recording},
         {"an old watch is not heard", {Learned, ArmedAgain, OldWatchFires}, 0, State::Waiting},
         {"a refused start stays armed", {Learned, StartRefused, Fired}, 0, State::Armed},
+        {"waiting while the lake is learned again", {Learned, Relearning, Fired}, 0, State::Waiting},
     };
     for (const Case& c : cases) {
         StationCapture device([] { return QList<V4l2Device>(); }, QString());
@@ -171,6 +190,7 @@ TEST(AutomaticCapture, StartsOneRecordingWhenArmedAndLeavesTheOperatorsStartAlon
         for (const Step step : c.steps) {
             switch (step) {
             case Learned: watch->tell(TriggerWatch::News::Learned); break;
+            case Relearning: watch->tell(TriggerWatch::News::Learning); break;
             case Fired: watch->tell(TriggerWatch::News::Fired); break;
             case OperatorStarts: automatic.recordingStarted(); break;
             case RecordingEnds: automatic.recordingEnded(); break;
@@ -198,6 +218,51 @@ TEST(AutomaticCapture, KeepsTheMinimumPrerollWhileArmed)
         EXPECT_EQ(device.prerollSeconds(), std::max(chosen, AutomaticCapture::minimumPrerollSeconds)) << chosen;
         automatic.disarm();
         EXPECT_EQ(device.prerollSeconds(), chosen) << chosen;
+    }
+}
+
+// A camera started again counts its time from the start, and one that
+// stalled shows another lake: the watch learns the lake afresh, or it would
+// follow old tracks into the new pictures.
+TEST(AutomaticCapture, LearnsTheLakeAgainWhenTheCamerasTimeBreaks)
+{
+    const JumpDay day = GenerateJumpDay(4, {30.0, true});
+    const DayLake lake(day, watchedSize);
+    const CourseTruth truth = TruthOf(JumpCourse{day.seed, day.site, {}}, lake.camera(), rate);
+    const GridRecord grid = GridFromPixels(truth, TruthBuoyPixels(truth)).value();
+    FramePtr picture(av_frame_alloc());
+    picture->format = AV_PIX_FMT_BGRA;
+    picture->width = watchedSize.width();
+    picture->height = watchedSize.height();
+    ASSERT_GE(av_frame_get_buffer(picture.get(), 0), 0);
+    QImage image(picture->data[0], watchedSize.width(), watchedSize.height(), picture->linesize[0],
+                 QImage::Format_RGB32);
+    lake.render(1.0, image);
+
+    for (const std::int64_t brokenUs : {std::int64_t(0), std::int64_t(5000000)}) {
+        RampWatch watch(RampTrigger::create(grid, watchedSize).value());
+        std::mutex mutex;
+        std::vector<TriggerWatch::News> heard;
+        watch.setListener([&](TriggerWatch::News news, std::int64_t) {
+            std::lock_guard lock(mutex);
+            heard.push_back(news);
+        });
+        const auto show = [&](std::int64_t timeUs) {
+            const std::int64_t looked = watch.figures().looked;
+            CapturedFrame frame;
+            frame.timeUs = timeUs;
+            frame.picture = ShareFrame(picture.get());
+            watch.offer(frame);
+            for (int i = 0; i < 1000 && watch.figures().looked == looked; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        std::int64_t timeUs = 1000000;
+        for (int n = 0; n < 60; ++n, timeUs += 1000000 / rate)
+            show(timeUs);
+        show(brokenUs ? timeUs + brokenUs : brokenUs);
+        std::lock_guard lock(mutex);
+        const std::vector<TriggerWatch::News> expected{TriggerWatch::News::Learned, TriggerWatch::News::Learning};
+        EXPECT_EQ(heard, expected) << brokenUs;
     }
 }
 
@@ -290,3 +355,75 @@ TEST(AutomaticCapture, RecordsAJumpOfTheVirtualCamerasDay)
 }
 
 } // namespace
+
+// The capture screen in automatic mode on the virtual camera filming a day:
+// the trigger's state shown, the skier's recording started by the trigger
+// named and handed over as one started by Start, and the operator's Start
+// taken while armed.
+TEST(AutomaticCapture, TheCaptureScreenRecordsTheSkierAndHandsTheRecordingOver)
+{
+    const JumpDay day = GenerateJumpDay(1, {60.0, true});
+    const double firstJump = day.jumps().front().takeOffSeconds;
+    const DayLake lake(day, watchedSize);
+    const CourseTruth truth = TruthOf(JumpCourse{day.seed, day.site, {}}, lake.camera(), rate);
+    const GridRecord grid = GridFromPixels(truth, TruthBuoyPixels(truth)).value();
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    settings.WriteSetting(QStringLiteral("captureTime"), QStringLiteral("3.0"));
+    ScriptedDialogs dialogs;
+    StationCapture capture([] { return QList<V4l2Device>(); }, QString());
+    capture.setVirtualScene([&day] { return std::make_unique<DayCameraSource>(day); });
+    CapturePanel panel(capture, settings, dialogs);
+    ConfigState config;
+    config.videoDirectory = dir.path();
+    config.automaticCapture = true;
+    std::vector<QSize> asked;
+    PreviewForm screen({capture, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
+                        [] { return std::expected<QString, QString>(QStringLiteral("Skier")); }, ProbeVideoFolder,
+                        [&](QSize size) -> std::expected<std::shared_ptr<TriggerWatch>, QString> {
+                            asked.push_back(size);
+                            return std::make_shared<RampWatch>(RampTrigger::create(grid, size).value());
+                        }});
+    std::vector<Recording> handed;
+    QObject::connect(&screen, &PreviewForm::recordingFinished, &screen,
+                     [&](const Recording& recording) { handed.push_back(recording); });
+    const auto waitFor = [&](auto done, double seconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < seconds * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    using State = AutomaticCapture::State;
+    const QLabel* label = screen.ui().lblAutomatic;
+
+    ASSERT_TRUE(capture.connectDevice(int(capture.videoDevices().indexOf(QString::fromLatin1(VirtualCameraSource::deviceName)))));
+    ASSERT_TRUE(capture.setResolutionIndex(int(capture.resolutions().indexOf(QStringLiteral("640 x 480")))));
+    capture.setFrameRate(rate);
+    ASSERT_TRUE(capture.setPreview(true));
+    screen.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+    screen.open(ScreenMode::Setup);
+    EXPECT_EQ(label->text(), QStringLiteral("Automatic: WAITING - watching the lake, not armed yet"));
+    EXPECT_EQ(asked, std::vector<QSize>{watchedSize});
+    ASSERT_TRUE(waitFor([&] { return screen.automaticState() == State::Armed; }, 10.0));
+    EXPECT_EQ(label->text(), QStringLiteral("Automatic: ARMED - a skier leaving the ramp starts the recording"));
+    EXPECT_EQ(capture.prerollSeconds(), AutomaticCapture::minimumPrerollSeconds);
+
+    ASSERT_TRUE(waitFor([&] { return screen.recording(); }, firstJump + 10.0));
+    EXPECT_EQ(label->text(), QStringLiteral("Automatic: RECORDING"));
+    ASSERT_TRUE(waitFor([&] { return !handed.empty(); }, 10.0));
+    EXPECT_EQ(handed.front().filePath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump1.avi")));
+    EXPECT_FALSE(screen.isVisible()) << "frame selection takes the recording over";
+    EXPECT_EQ(screen.automaticState(), State::Off);
+
+    // Back for the next jump, the operator presses Start while armed.
+    screen.open(ScreenMode::Timer);
+    ASSERT_TRUE(waitFor([&] { return screen.automaticState() == State::Armed; }, 10.0));
+    screen.ui().cmdStartCapture->click();
+    EXPECT_EQ(screen.automaticState(), State::Recording);
+    ASSERT_TRUE(waitFor([&] { return handed.size() == 2; }, 10.0));
+    EXPECT_EQ(handed.back().filePath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump2.avi")));
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    capture.disconnectDevice();
+}

@@ -119,6 +119,10 @@ void Config::connectControls()
     connect(ui.SCORIX, &QCheckBox::clicked, this, &Config::chooseScoringLink);
     connect(ui.chkLoupe, &QCheckBox::clicked, this, &Config::chooseLoupe);
     connect(ui.cmdLoupe, &QPushButton::clicked, this, [this] { Q_EMIT magnifierChosen(true); });
+    connect(ui.chkAutomatic, &QCheckBox::clicked, this, [this](bool ticked) {
+        m_env.settings.WriteSetting(QStringLiteral("automaticCapture"), checkValue(ticked));
+        chooseAutomatic(ticked);
+    });
     connect(ui.prerollSeconds, &QSpinBox::valueChanged, this, [this](int seconds) {
         m_env.settings.WriteSetting(QStringLiteral("prerollSeconds"), QString::number(seconds));
         choosePreroll(seconds);
@@ -200,6 +204,12 @@ void Config::load()
         ui.prerollSeconds->setValue(int(std::clamp(stored, 0.0, 3.0)));
     }
     choosePreroll(ui.prerollSeconds->value());
+    {
+        const QSignalBlocker blocker(ui.chkAutomatic);
+        ui.chkAutomatic->setChecked(settings.ReadSetting(QStringLiteral("automaticCapture"), QStringLiteral("0"))
+                                    == QLatin1String("1"));
+    }
+    chooseAutomatic(ui.chkAutomatic->isChecked());
 
     Q_EMIT measureScreenNeeded();
     chooseMarker(settings.ReadSetting(QStringLiteral("buoymarker")) != QLatin1String("cross"));
@@ -331,6 +341,12 @@ void Config::choosePreroll(int seconds)
 {
     m_env.config.prerollSeconds = seconds;
     Q_EMIT prerollChosen(seconds);
+}
+
+void Config::chooseAutomatic(bool on)
+{
+    m_env.config.automaticCapture = on;
+    Q_EMIT automaticChosen(on);
 }
 
 void Config::findFile(QLineEdit* box)

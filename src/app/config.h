@@ -76,6 +76,9 @@ Q_SIGNALS:
     // prerollSeconds, at the load and at every change: the seconds before
     // Start the capture control keeps for a recording.
     void prerollChosen(int seconds);
+    // chkAutomatic, at the load and at every change: the capture screen
+    // starts a recording when a skier leaves the ramp.
+    void automaticChosen(bool on);
     // The skier name file read on exit: the measurement screen's Skier_name list.
     void skierNamesLoaded(const QStringList& names);
     void mainScreenRequested();
@@ -103,6 +106,7 @@ private:
     // for each folder.
     void checkExchangeFolder();
     void chooseLoupe(bool ticked);
+    void chooseAutomatic(bool on);
     void choosePreroll(int seconds);
     void findFile(QLineEdit* box);
     void findDirectory(QLineEdit* box, const QString& title);

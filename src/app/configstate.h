@@ -36,6 +36,9 @@ struct ConfigState {
     // Seconds of the camera's pictures before Start that a recording keeps
     // (key prerollSeconds, 0 to 3).
     int prerollSeconds = 0;
+    // A skier leaving the ramp starts the recording (key automaticCapture,
+    // "1" on, off by default).
+    bool automaticCapture = false;
 
     TournamentType tournamentType() const
     {

@@ -130,6 +130,9 @@ void ConfigUi::setupUi(QMainWindow* form)
     preroll->addWidget(prerollSeconds);
     preroll->addStretch();
     right->addLayout(preroll);
+    chkAutomatic = Named(new QCheckBox(QStringLiteral("Automatic"), central), "chkAutomatic");
+    chkAutomatic->setToolTip(QStringLiteral("Start the recording when a skier leaves the ramp"));
+    right->addWidget(chkAutomatic);
 
     const QString ask = QStringLiteral("Ask if you want to save each time");
     const QString never = QStringLiteral("Never Save");

@@ -56,6 +56,7 @@ struct ConfigUi {
     QPushButton* cmdLoupe = nullptr;
     // Seconds before Start that a recording keeps (the pre-roll).
     QSpinBox* prerollSeconds = nullptr;
+    QCheckBox* chkAutomatic = nullptr; // hands-free capture: a skier leaving the ramp starts the recording
 
     QRadioButton* OptPictureAsk = nullptr;
     QRadioButton* OptPictureNoSave = nullptr;

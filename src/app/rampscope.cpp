@@ -19,6 +19,7 @@
 #include "setup_screen/grid_setup.h"
 #include "video/frmsetstart.h"
 #include "video/previewform.h"
+#include "vision/rampwatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,12 +139,25 @@ frmSetStart& Rampscope::frameSelection()
     return *m_frameSelection;
 }
 
+std::expected<std::shared_ptr<TriggerWatch>, QString> Rampscope::watchRamp(QSize pictureSize) const
+{
+    // The grid the measurement screen uses is the camera view being filmed.
+    const int n = m_calibration.currentGrid;
+    if (!m_calibration.isReady(n))
+        return std::unexpected(QStringLiteral("grid %1 is not set up, so the ramp cannot be found on the picture").arg(n));
+    auto trigger = RampTrigger::create(m_calibration.grid(n), pictureSize);
+    if (!trigger)
+        return std::unexpected(trigger.error());
+    return std::make_shared<RampWatch>(std::move(*trigger));
+}
+
 PreviewForm& Rampscope::captureScreen()
 {
     if (!m_captureScreen) {
         m_captureScreen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             *m_capture, capturePanel(), m_settings, m_config, m_dialogs, m_folders.dataFile(SkierListFileName()),
-            [this] { return ExchangeDirectory(m_config.exchangeDirectory).readSkierName(); }});
+            [this] { return ExchangeDirectory(m_config.exchangeDirectory).readSkierName(); }, ProbeVideoFolder,
+            [this](QSize pictureSize) { return watchRamp(pictureSize); }});
         placeCaptureScreen(*m_captureScreen);
         wireCaptureScreen();
         if (m_measure)
@@ -422,8 +436,15 @@ void Rampscope::wireConfigScreen()
     QObject::connect(screen, &Config::measureScreenNeeded, screen, [this] { measure(); });
     QObject::connect(screen, &Config::setupScreenNeeded, screen, [this] { gridSetup(); });
     QObject::connect(screen, &Config::magnifierChosen, screen, [this](bool on) { setMagnifierOn(on); });
-    QObject::connect(screen, &Config::prerollChosen, screen,
-                     [this](int seconds) { m_capture->setPrerollSeconds(seconds); });
+    QObject::connect(screen, &Config::prerollChosen, screen, [this](int seconds) {
+        m_capture->setPrerollSeconds(seconds);
+        if (m_captureScreen)
+            m_captureScreen->setChosenPrerollSeconds(seconds);
+    });
+    QObject::connect(screen, &Config::automaticChosen, screen, [this] {
+        if (m_captureScreen)
+            m_captureScreen->applyAutomaticMode();
+    });
     QObject::connect(screen, &Config::skierNamesLoaded, screen,
                      [this](const QStringList& names) { measure().setSkierNames(names); });
     QObject::connect(screen, &Config::scoringNameOffered, screen,

@@ -14,8 +14,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <expected>
 #include <memory>
 
+class TriggerWatch;
 class Calibrate;
 
 class CapturePanel;
@@ -100,6 +102,9 @@ private:
     void wireMeasure();
     void wireGridSetup();
     void wireConfigScreen();
+    // Automatic capture's ramp trigger for the selected grid on the camera's
+    // pictures of `pictureSize`, or why there can be none.
+    std::expected<std::shared_ptr<TriggerWatch>, QString> watchRamp(QSize pictureSize) const;
 
     // The navigation itself.
     void showMainScreen(ScreenMode mode);

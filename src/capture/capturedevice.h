@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
+
+class FrameWatch;
 
 // A device operation that failed: the error number and its description, as
 // the capture panel reports them.
@@ -153,6 +156,14 @@ public:
     // The frames of the file under way or last written that come before the
     // moment its recording was started.
     virtual int64_t prerollFrames() const = 0;
+
+    // Shows every picture of the running camera to `watch` as well (the ramp
+    // trigger of automatic capture), until another watch or none is set.
+    // Answers false for a device that cannot show its pictures to a watch.
+    virtual bool setFrameWatch(std::shared_ptr<FrameWatch> watch)
+    {
+        return !watch;
+    }
 
 Q_SIGNALS:
     void previewFrame(const QImage& picture);

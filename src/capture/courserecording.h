@@ -8,6 +8,7 @@
 #include <expected>
 
 struct JumpCourse;
+struct JumpDay;
 
 struct CourseRecordingSettings {
     QString path;               // the AVI file
@@ -23,6 +24,12 @@ struct CourseRecordingSettings {
 // recorder refuses the settings or a file cannot be written; a video left
 // half-written by a failure is removed.
 std::expected<CourseTruth, QString> RecordCourse(const JumpCourse& course, const CourseRecordingSettings& settings);
+
+// Films a generated day from its start for `settings.seconds` (the day's
+// length when 0) and writes its truth beside it (DayTruthJson): the same
+// way, with the same failures, as RecordCourse but for the jumps, which may
+// lie anywhere in it.
+std::expected<void, QString> RecordDay(const JumpDay& day, const CourseRecordingSettings& settings);
 
 // OUT.avi's truth: OUT.truth.json.
 QString TruthPathFor(const QString& videoPath);

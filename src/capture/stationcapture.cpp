@@ -1,6 +1,7 @@
 #include "capture/stationcapture.h"
 
 #include "capture/camerafaults.h"
+#include "capture/framewatch.h"
 #include "capture/prerollbuffer.h"
 #include "capture/previewpicture.h"
 
@@ -110,6 +111,7 @@ struct StationCapture::Feed {
     QString soundEndedReason;
 
     std::atomic<int64_t> lastPictureUs = 0; // 0 until the camera's first picture
+    std::shared_ptr<FrameWatch> watch; // sees every picture, whatever else takes it
     PrerollBuffer preroll;    // pictures of the seconds before a recording; locks itself
     PreviewPicture converter; // camera thread only
 };
@@ -232,7 +234,8 @@ CaptureResult StationCapture::connectDevice(int index)
         return Busy();
     disconnectDevice();
     const StationCamera& camera = cameras_[index];
-    source_ = std::make_unique<FaultableSource>(camera.open(), faults_);
+    source_ = std::make_unique<FaultableSource>(
+        camera.path.isEmpty() && virtualScene_ ? virtualScene_() : camera.open(), faults_);
     deviceIndex_ = index;
     connectedIndex_ = index;
     sizes_.clear();
@@ -422,10 +425,12 @@ CaptureResult StationCapture::runCamera(bool wanted)
         bool forPicture = false;
         bool takePreroll = false;
         std::shared_ptr<AviRecorder> recorder;
+        std::shared_ptr<FrameWatch> watch;
         {
             std::lock_guard lock(feed->mutex);
             forPreview = feed->previewWanted && feed->previewTaken;
             forPicture = feed->pictureWanted;
+            watch = feed->watch;
             // Until the recording's first picture, pictures go to the
             // pre-roll: the virtual camera's pictures before its scene
             // starts over show the lake as the preview did, and come first
@@ -436,6 +441,8 @@ CaptureResult StationCapture::runCamera(bool wanted)
                 takePreroll = std::exchange(feed->prerollDue, false);
             }
         }
+        if (watch)
+            watch->offer(frame);
         if (forPreview || forPicture) {
             QImage image = feed->converter.toImage(frame);
             bool handed = false;
@@ -784,6 +791,18 @@ void StationCapture::resetPreroll(bool cameraRuns)
     // recording would take them.
     const QSize size = sizes_.value(resolutionIndex_);
     feed_->preroll.configure(cameraRuns ? prerollSeconds_ : 0, size.width(), size.height(), frameRate_);
+}
+
+bool StationCapture::setFrameWatch(std::shared_ptr<FrameWatch> watch)
+{
+    std::lock_guard lock(feed_->mutex);
+    feed_->watch = std::move(watch);
+    return true;
+}
+
+void StationCapture::setVirtualScene(std::function<std::unique_ptr<FrameSource>()> open)
+{
+    virtualScene_ = std::move(open);
 }
 
 int64_t StationCapture::prerollFrames() const

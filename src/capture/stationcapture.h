@@ -119,6 +119,13 @@ public:
     int prerollSeconds() const override { return prerollSeconds_; }
     int64_t prerollFrames() const override;
 
+    bool setFrameWatch(std::shared_ptr<FrameWatch> watch) override;
+
+    // What "Rampscope Virtual Camera" films from its next connection on:
+    // the source `open` makes (a generated day of jumps, for rehearsals and
+    // tests), or the documented course when empty.
+    void setVirtualScene(std::function<std::unique_ptr<FrameSource>()> open);
+
     // What the pre-roll holds now: JPEG bytes and pictures.
     int64_t prerollBytesKept() const;
     int prerollPicturesKept() const;
@@ -156,6 +163,7 @@ private:
     void resetPreroll(bool cameraRuns);
 
     CameraFinder findCameras_;
+    std::function<std::unique_ptr<FrameSource>()> virtualScene_;
     SoundFinder findSound_;
     QString soundDirectory_;
     QList<StationCamera> cameras_;

@@ -2,6 +2,7 @@
 
 #include "capture/courserecording.h"
 #include "capture/lake/jumpcourse.h"
+#include "capture/lake/jumpday.h"
 #include "cli/headlessstation.h"
 #include "vision/buoyfinder.h"
 #include "vision/jumpfinder.h"
@@ -19,8 +20,8 @@ extern "C" {
 
 namespace {
 
-const QString lakeUsage
-    = QStringLiteral("usage: rampscope-cli lake --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi");
+const QString lakeUsage = QStringLiteral(
+    "usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi");
 
 int fail(QTextStream& err, QString message)
 {
@@ -45,6 +46,9 @@ QString surveyText(double value)
 struct LakeRequest {
     std::optional<quint64> seed;
     CourseRecordingSettings recording;
+    std::optional<double> seconds;
+    bool day = false;
+    bool skiers = true;
 };
 
 std::expected<LakeRequest, QString> parseLake(const QStringList& args)
@@ -69,8 +73,12 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
             request.recording.rate = args[++i].toInt(&ok);
             ok = ok && request.recording.rate >= 10 && request.recording.rate <= 240;
         } else if (arg == QLatin1String("--seconds") && hasValue) {
-            request.recording.seconds = args[++i].toDouble(&ok);
-            ok = ok && request.recording.seconds > 0.0 && request.recording.seconds <= 600.0;
+            request.seconds = args[++i].toDouble(&ok);
+            ok = ok && *request.seconds > 0.0 && *request.seconds <= 3600.0;
+        } else if (arg == QLatin1String("--day")) {
+            request.day = true;
+        } else if (arg == QLatin1String("--no-skier")) {
+            request.skiers = false;
         } else if (!arg.startsWith(QLatin1String("--")) && request.recording.path.isEmpty()) {
             request.recording.path = arg;
         } else {
@@ -79,8 +87,11 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
         if (!ok)
             return std::unexpected(lakeUsage);
     }
-    if (!request.seed || request.recording.path.isEmpty())
+    // A single jump is a recording of seconds, a day one of minutes.
+    if (!request.seed || request.recording.path.isEmpty() || (!request.day && !request.skiers)
+        || (!request.day && request.seconds > 600.0))
         return std::unexpected(lakeUsage);
+    request.recording.seconds = request.seconds.value_or(request.day ? 600.0 : request.recording.seconds);
     return request;
 }
 
@@ -93,6 +104,14 @@ int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         return fail(err, request.error());
     av_log_set_level(AV_LOG_QUIET);
     request->recording.path = QFileInfo(request->recording.path).absoluteFilePath();
+    if (request->day) {
+        const JumpDay day = GenerateJumpDay(*request->seed, {request->recording.seconds, request->skiers});
+        if (auto filmed = RecordDay(day, request->recording); !filmed)
+            return fail(err, filmed.error());
+        out << "jumps: " << day.jumps().size() << '\n';
+        out << "truth: " << TruthPathFor(request->recording.path) << '\n';
+        return 0;
+    }
     const JumpCourse course = GenerateJumpCourse(*request->seed);
     const auto truth = RecordCourse(course, request->recording);
     if (!truth)

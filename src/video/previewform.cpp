@@ -38,7 +38,10 @@ const QString checkTitle = QStringLiteral("Recording Check");
 } // namespace
 
 PreviewForm::PreviewForm(Environment environment, QWidget* parent)
-    : QMainWindow(parent), m_env(std::move(environment)), m_ui(BuildPreviewForm(this))
+    : QMainWindow(parent)
+    , m_env(std::move(environment))
+    , m_ui(BuildPreviewForm(this))
+    , m_automatic(m_env.device, [this] { return startAutomatically(); })
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Rampscope 2005 Capture Screen"));
@@ -136,6 +139,8 @@ void PreviewForm::wire()
         showCameraNotice();
     });
     connect(m_ui.cmdReconnect, &QPushButton::clicked, this, &PreviewForm::reconnectCamera);
+    connect(&m_env.device, &CaptureDevice::connectionChanged, this, &PreviewForm::applyAutomaticMode);
+    connect(&m_automatic, &AutomaticCapture::stateChanged, this, &PreviewForm::showAutomaticState);
 }
 
 void PreviewForm::open(ScreenMode reason)
@@ -176,8 +181,95 @@ void PreviewForm::takeCorrectedName(const QString& skierName, const QString& pas
 void PreviewForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    applyAutomaticMode();
     // After the screen is up and its preview switched on.
     QMetaObject::invokeMethod(this, &PreviewForm::checkOnEntry, Qt::QueuedConnection);
+}
+
+void PreviewForm::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    // Nothing starts a recording on a screen the operator cannot see.
+    applyAutomaticMode();
+}
+
+void PreviewForm::applyAutomaticMode()
+{
+    if (recording())
+        return; // the recording under way keeps its watch; the screen's next showing looks again
+    m_automaticProblem.clear();
+    const CaptureDevice& device = m_env.device;
+    if (!m_env.config.automaticCapture || !isVisible() || !device.isConnected()) {
+        m_automatic.disarm();
+        showAutomaticState();
+        return;
+    }
+    // The trigger is made for the picture the camera sends now.
+    const QSize size = SizeOfResolution(device.resolutions().value(device.resolutionIndex()));
+    std::expected<std::shared_ptr<TriggerWatch>, QString> watch
+        = std::unexpected(QStringLiteral("this station cannot watch the ramp"));
+    if (m_env.watchRamp)
+        watch = m_env.watchRamp(size);
+    if (!watch) {
+        m_automatic.disarm();
+        m_automaticProblem = watch.error();
+    } else {
+        m_automatic.arm(std::move(*watch));
+        if (m_automatic.state() == AutomaticCapture::State::Off)
+            m_automaticProblem = QStringLiteral("this camera's pictures cannot be watched");
+    }
+    showAutomaticState();
+}
+
+void PreviewForm::setChosenPrerollSeconds(int seconds)
+{
+    m_automatic.setChosenPrerollSeconds(seconds);
+}
+
+bool PreviewForm::startAutomatically()
+{
+    if (!isVisible() || recording())
+        return false;
+    startRecording();
+    return recording();
+}
+
+void PreviewForm::showAutomaticState()
+{
+    QLabel* label = m_ui.lblAutomatic;
+    if (!m_env.config.automaticCapture) {
+        label->hide();
+        return;
+    }
+    // Colours the operator tells apart from across the tower.
+    QString text;
+    QString colours;
+    if (!m_automaticProblem.isEmpty()) {
+        text = QStringLiteral("Automatic: OFF - %1").arg(m_automaticProblem);
+        colours = QStringLiteral("background: #ffd24d; color: black");
+    } else {
+        switch (m_automatic.state()) {
+        case AutomaticCapture::State::Off:
+            text = QStringLiteral("Automatic: WAITING - no camera is connected");
+            colours = QStringLiteral("background: #c8c8c8; color: black");
+            break;
+        case AutomaticCapture::State::Waiting:
+            text = QStringLiteral("Automatic: WAITING - watching the lake, not armed yet");
+            colours = QStringLiteral("background: #c8c8c8; color: black");
+            break;
+        case AutomaticCapture::State::Armed:
+            text = QStringLiteral("Automatic: ARMED - a skier leaving the ramp starts the recording");
+            colours = QStringLiteral("background: #2e9e3e; color: white");
+            break;
+        case AutomaticCapture::State::Recording:
+            text = QStringLiteral("Automatic: RECORDING");
+            colours = QStringLiteral("background: #d32f2f; color: white");
+            break;
+        }
+    }
+    label->setText(text);
+    label->setStyleSheet(colours + QStringLiteral("; font-weight: bold; padding: 4px"));
+    label->show();
 }
 
 PreflightVerdict PreviewForm::preflight() const
@@ -393,6 +485,7 @@ void PreviewForm::startRecording()
                               QStringLiteral("Error"), OperatorDialogs::Icon::Critical);
         return;
     }
+    m_automatic.recordingStarted();
     m_timer.start();
     m_secondsLeft = m_captureSeconds;
     m_ui.captime->setText(QString::number(m_secondsLeft));
@@ -460,6 +553,7 @@ void PreviewForm::stopRecording()
     // screen are the file's, as the panel's are.
     showFrameCounts();
     setRecordingButtons(false);
+    m_automatic.recordingEnded();
     m_ui.txtPass->setText(QString::number(int64_t(Val(m_ui.txtPass->text())) + 1));
 
     // A take cut short by the camera is shorter than the middle it was

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screenmode.h"
+#include "capture/automaticcapture.h"
 #include "capture/preflight.h"
 #include "video/capturehandover.h"
 #include "video/previewformui.h"
@@ -11,11 +12,13 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 
 class CaptureDevice;
 class CapturePanel;
 class OperatorDialogs;
 class SettingsStore;
+class TriggerWatch;
 struct ConfigState;
 
 // The capture screen, "Rampscope 2005 Capture Screen": the camera's live
@@ -39,6 +42,9 @@ public:
         // How the video directory looks on the disk (tests hand in a full
         // or missing one).
         std::function<VideoFolder(const QString& directory)> probeFolder = ProbeVideoFolder;
+        // The ramp trigger for the selected grid on the camera's pictures of
+        // `pictureSize`, or why there can be none (automatic capture).
+        std::function<std::expected<std::shared_ptr<TriggerWatch>, QString>(QSize pictureSize)> watchRamp;
     };
 
     // The screen's load: the recording length from "captureTime", the skier
@@ -70,6 +76,14 @@ public:
     // One tick of Timer40, as its timeout runs it.
     void countdownTick();
 
+    // Automatic capture follows the configuration (automaticCapture): armed
+    // while the screen is shown with a camera connected, off otherwise.
+    void applyAutomaticMode();
+    // The pre-roll the operator chose (automatic capture keeps at least its
+    // own minimum while armed).
+    void setChosenPrerollSeconds(int seconds);
+    AutomaticCapture::State automaticState() const { return m_automatic.state(); }
+
 Q_SIGNALS:
     // A recording has ended and is handed over.
     void recordingFinished(const Recording& recording);
@@ -89,6 +103,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -115,9 +130,13 @@ private:
     void cameraStopped(const QString& reason);
     void reconnectCamera();
     void showCameraNotice();
+    bool startAutomatically();
+    void showAutomaticState();
 
     Environment m_env;
     PreviewFormUi m_ui;
+    AutomaticCapture m_automatic;
+    QString m_automaticProblem; // why automatic capture cannot watch, while it is chosen
     QTimer m_timer; // Timer40
     double m_captureSeconds = 5;
     double m_secondsLeft = 5; // captime

@@ -48,6 +48,11 @@ PreviewFormUi BuildPreviewForm(QMainWindow* form)
     ui.captureTimeValue->addItems({QStringLiteral("3.0"), QStringLiteral("4.0"), QStringLiteral("5.0"),
                                    QStringLiteral("6.0")});
     column->addWidget(ui.captureTimeValue);
+    ui.lblAutomatic = Named(new QLabel(controls), "lblAutomatic");
+    ui.lblAutomatic->setWordWrap(true);
+    ui.lblAutomatic->setAlignment(Qt::AlignCenter);
+    ui.lblAutomatic->hide();
+    column->addWidget(ui.lblAutomatic);
     ui.cmdStartCapture = Named(new QPushButton(QStringLiteral("Start Recording     (skier hits ramp)"), controls),
                                "cmdStartCapture");
     ui.cmdStartTimer = Named(new QPushButton(QStringLiteral("Contact"), controls), "cmdStartTimer");

@@ -18,6 +18,7 @@ struct PreviewFormUi {
     QPushButton* cmdSelect = nullptr;
     QPushButton* btnGetName = nullptr;
     QComboBox* captureTimeValue = nullptr;
+    QLabel* lblAutomatic = nullptr; // automatic capture's state: waiting, armed, recording; hidden when off
     QPushButton* cmdStartCapture = nullptr;
     QAction* mnuStart = nullptr; // the menu's way to start, with its Alt key
     QPushButton* cmdStartTimer = nullptr;

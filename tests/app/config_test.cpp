@@ -122,7 +122,9 @@ TEST_F(ConfigScreen, EveryControlWritesItsSettingAtOnce)
         {"Barefoot_box", "tournamentType", "barefoot"}, {"SitSki_box", "tournamentType", "sitski"},
         {"SitSki_box", "tournamentType", "normal"},
         {"OptPictureNoSave", "PictureSave", "NoSave"}, {"OptVideoSave", "VideoSave", "Save"},
+        {"chkAutomatic", "automaticCapture", "1"},
     };
+    EXPECT_FALSE(app->config().automaticCapture) << "hands-free capture is off until chosen";
     for (const Step& step : steps) {
         click(step.control);
         EXPECT_EQ(setting(step.key), QString::fromLatin1(step.value)) << step.control;
@@ -144,6 +146,7 @@ TEST_F(ConfigScreen, EveryControlWritesItsSettingAtOnce)
     EXPECT_TRUE(configControl<QAbstractButton>("OptVideoSave")->isChecked());
     EXPECT_EQ(app->config().pictureSaveMode, QStringLiteral("NoSave"));
     EXPECT_EQ(app->config().setupFilesDirectory, setupDir);
+    EXPECT_TRUE(app->config().automaticCapture);
     EXPECT_TRUE(app->measure().findChild<QCheckBox*>(QStringLiteral("chkMagnifier"))->isChecked());
     EXPECT_TRUE(app->gridSetup().findChild<QCheckBox*>(QStringLiteral("chkMagnifier"))->isChecked());
 }

@@ -129,7 +129,7 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
     const JumpCourse course = GenerateJumpCourse(3);
     const std::int64_t contact = FirstFrameFrom(course.jump.contactSeconds, 30);
     const QString usage = QStringLiteral(
-        "rampscope-cli: usage: rampscope-cli lake --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi\n");
+        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi\n");
     const LakeCase cases[] = {
         {"filmed", {"--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
         {"ends before the skis come down", {"--seed", "3", "--size", "320x180", "--seconds", "1", "OUT"}, 2,

@@ -50,7 +50,7 @@ struct CaptureScreen {
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             device, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
             [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
-            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }});
+            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }, {}});
         QObject::connect(screen.get(), &PreviewForm::recordingFinished, screen.get(),
                          [this](const Recording& recording) { handover = recording; });
         QObject::connect(screen.get(), &PreviewForm::jumpNamed, screen.get(),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -273,9 +274,20 @@ void CourseLake::paintStill()
         }
         m_waterGlitter.push_back(p.glitter);
     }
+    // Half-covered edge pixels count as ramp: what passes behind it is hidden.
+    m_ramp.clear();
+    for (int j = 0; j < size.height(); ++j)
+        for (int i = 0; i < size.width(); ++i)
+            if (covered.constScanLine(j)[i] >= 128)
+                m_ramp.push_back(static_cast<std::int32_t>(j * m_still.bytesPerLine() + i * 4));
 }
 
 void CourseLake::render(double seconds, QImage& frame) const
+{
+    render(seconds, frame, {std::span(&m_course.jump, 1), {}, 1.0});
+}
+
+void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffic) const
 {
     if (frame.size() != m_still.size() || frame.format() != QImage::Format_RGB32)
         frame = QImage(m_still.size(), QImage::Format_RGB32);
@@ -287,26 +299,114 @@ void CourseLake::render(double seconds, QImage& frame) const
     // The wake's foam lies on the water around the buoys; the landing's
     // spray flies in front of them.
     LakeCanvas canvas(frame);
-    const SkierJump& jump = m_course.jump;
-    paintBoatWake(canvas, jump, seconds);
+    for (const SkierJump& pass : traffic.passes)
+        paintBoatWake(canvas, pass, seconds);
     paintBuoys(canvas);
-    paintLanding(canvas, jump, seconds);
-
-    // The nearer of boat and skier is drawn last.
-    const JumpPose pose = JumpPoseAt(m_course.site, jump, seconds);
-    const LakePoint bow{BoatBowX(jump, seconds) - boatLength / 2.0, jump.boat.trackY, 0.0};
-    const auto boatAt = m_camera.project(bow);
-    const auto skierAt = m_camera.project(pose.tails);
-    const bool boatNearer = boatAt && skierAt && boatAt->depth < skierAt->depth;
+    // What passes behind the ramp is hidden by it.
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!boatNearer)
-        paintBoat(painter, canvas, jump, seconds);
-    paintSkier(canvas, jump, seconds);
-    if (boatNearer)
-        paintBoat(painter, canvas, jump, seconds);
+    bool behindRamp = false;
+    for (const SkierJump& pass : traffic.passes)
+        if (fartherThanRamp(pass, seconds)) {
+            paintBoat(painter, canvas, pass, seconds);
+            behindRamp = true;
+        }
+    if (behindRamp) {
+        painter.end();
+        restoreRamp(frame);
+        painter.begin(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
+    for (const SkierJump& pass : traffic.passes)
+        if (pass.skierAboard)
+            paintLanding(canvas, pass, seconds);
+
+    // The rest from the farthest to the nearest: boats and skiers.
+    struct Figure {
+        double depth;
+        const SkierJump* pass;
+        bool boat;
+    };
+    std::vector<Figure> figures;
+    for (const SkierJump& pass : traffic.passes) {
+        if (!fartherThanRamp(pass, seconds)) {
+            const double direction = pass.boat.speed < 0.0 ? -1.0 : 1.0;
+            const LakePoint middle{BoatBowX(pass, seconds) - direction * boatLength / 2.0, pass.boat.trackY, 0.0};
+            if (const auto at = m_camera.project(middle))
+                figures.push_back({at->depth, &pass, true});
+        }
+        if (pass.skierAboard) {
+            if (const auto at = m_camera.project(JumpPoseAt(m_course.site, pass, seconds).tails))
+                figures.push_back({at->depth, &pass, false});
+        }
+    }
+    std::ranges::stable_sort(figures, std::ranges::greater{}, &Figure::depth);
+    for (const Figure& figure : figures) {
+        if (figure.boat)
+            paintBoat(painter, canvas, *figure.pass, seconds);
+        else
+            paintSkier(canvas, *figure.pass, seconds);
+    }
     painter.end();
+    for (const FlyingBird& bird : traffic.birds)
+        paintBird(canvas, bird, seconds);
+    if (traffic.light != 1.0)
+        applyLight(traffic.light, frame);
     addNoise(seconds, frame);
+}
+
+bool CourseLake::fartherThanRamp(const SkierJump& jump, double seconds) const
+{
+    if (m_ramp.empty())
+        return false;
+    const auto boat = m_camera.project({BoatBowX(jump, seconds), jump.boat.trackY, 0.0});
+    const auto ramp = m_camera.project(m_course.site.jumpPoint);
+    return boat && ramp && boat->depth > ramp->depth;
+}
+
+void CourseLake::restoreRamp(QImage& frame) const
+{
+    uchar* bits = frame.bits();
+    const uchar* still = m_still.constBits();
+    for (const std::int32_t offset : m_ramp)
+        std::memcpy(bits + offset, still + offset, 4);
+}
+
+void CourseLake::applyLight(double light, QImage& frame) const
+{
+    std::array<uchar, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<uchar>(std::clamp(std::lround(v * light), 0L, 255L));
+    for (int j = 0; j < frame.height(); ++j) {
+        uchar* px = frame.scanLine(j);
+        for (int i = 0; i < frame.width(); ++i, px += 4)
+            for (int c = 0; c < 3; ++c)
+                px[c] = table[px[c]];
+    }
+}
+
+void CourseLake::paintBird(LakeCanvas& canvas, const FlyingBird& bird, double seconds) const
+{
+    if (seconds < bird.fromSeconds || seconds > bird.toSeconds)
+        return;
+    const double t = seconds - bird.fromSeconds;
+    const LakePoint body = bird.start + t * bird.velocity;
+    const double flat = std::hypot(bird.velocity.x, bird.velocity.y);
+    const LakePoint across = flat > 0.0 ? LakePoint{-bird.velocity.y / flat, bird.velocity.x / flat, 0.0}
+                                        : LakePoint{0.0, 1.0, 0.0};
+    const double beat = std::sin(2.0 * std::numbers::pi * bird.flapsPerSecond * seconds);
+    const LakePoint lift{0.0, 0.0, bird.spanMetres * 0.3 * beat};
+    const QRgb colour = lit(bird.colour);
+    const auto at = m_camera.project(body);
+    if (!at)
+        return;
+    const auto pixels = [&](double metres) { return std::max(0.5, m_camera.focalPixels() * metres / at->depth); };
+    for (double side : {-0.5, 0.5}) {
+        const auto tip = m_camera.project(body + (side * bird.spanMetres) * across + lift);
+        if (tip)
+            canvas.stroke(at->x, at->y, tip->x, tip->y, pixels(0.05), colour);
+    }
+    canvas.disc(at->x, at->y, pixels(0.1), colour);
 }
 
 void CourseLake::animateWater(double seconds, QImage& frame) const
@@ -362,10 +462,11 @@ void CourseLake::paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double
 {
     const BoatPass& boat = jump.boat;
     const QRgb foam = lit(foamColour);
-    const double stern = BoatBowX(jump, seconds) - boatLength;
+    const double direction = boat.speed < 0.0 ? -1.0 : 1.0;
+    const double stern = BoatBowX(jump, seconds) - direction * boatLength;
     for (double behind = 0.5; behind < 50.0; behind += 1.0) {
-        const double age = behind / boat.speed;
-        const double x = stern - behind;
+        const double age = behind / std::fabs(boat.speed);
+        const double x = stern - direction * behind;
         const double armOpacity = 0.55 * std::exp(-age / 2.5);
         const double armRadius = 0.25 + 0.03 * behind;
         for (double side : {-1.0, 1.0}) {
@@ -382,8 +483,10 @@ void CourseLake::paintBoat(QPainter& painter, LakeCanvas& canvas, const SkierJum
 {
     const BoatPass& boat = jump.boat;
     const double bow = BoatBowX(jump, seconds);
+    // A boat running back is the same boat turned half round.
+    const double direction = boat.speed < 0.0 ? -1.0 : 1.0;
     const auto at = [&](double back, double across, double height) {
-        return LakePoint{bow + back, boat.trackY + across, height};
+        return LakePoint{bow + direction * back, boat.trackY + direction * across, height};
     };
     const auto polygon = [&](std::initializer_list<LakePoint> corners) {
         QPolygonF shape;

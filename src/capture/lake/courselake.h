@@ -8,10 +8,32 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class LakeCanvas;
 class QPainter;
+
+// A bird crossing the lake in a straight line, flapping.
+struct FlyingBird {
+    double fromSeconds = 0.0; // it is in the air from then
+    double toSeconds = 0.0;   // until then
+    LakePoint start;          // where it is at fromSeconds; z its height above the water
+    LakePoint velocity;       // m/s
+    double spanMetres = 1.2;  // wing tip to wing tip
+    double flapsPerSecond = 3.0;
+    QRgb colour = qRgb(235, 235, 230);
+};
+
+// What moves on the course at one moment of a longer recording: the tow
+// boat's passes (each with its skier while one is aboard), birds, and the
+// light of the moment (a cloud's shadow, the camera's exposure), 1 as the
+// course was painted.
+struct LakeTraffic {
+    std::span<const SkierJump> passes;
+    std::span<const FlyingBird> birds;
+    double light = 1.0;
+};
 
 // A generated jump course as its camera films it: the site painted once
 // (sky, far shore, water, ramp), then every frame the moving water with the
@@ -33,6 +55,8 @@ public:
     // format, otherwise reused). The same time always gives the same
     // picture, noise included.
     void render(double seconds, QImage& frame) const;
+    // The same with other traffic than the course's one jump.
+    void render(double seconds, QImage& frame, const LakeTraffic& traffic) const;
 
 private:
     // A water pixel that moves: its still colour, the three ripple waves
@@ -57,6 +81,10 @@ private:
     void paintBoat(QPainter& painter, LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
     void paintLanding(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
     void paintSkier(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
+    void paintBird(LakeCanvas& canvas, const FlyingBird& bird, double seconds) const;
+    bool fartherThanRamp(const SkierJump& jump, double seconds) const;
+    void restoreRamp(QImage& frame) const;
+    void applyLight(double light, QImage& frame) const;
     void addNoise(double seconds, QImage& frame) const;
     QRgb lit(QRgb colour) const;
 
@@ -68,6 +96,7 @@ private:
     std::vector<std::int32_t> m_waterOffsets;
     std::array<std::vector<float>, 6> m_waterParts; // cos and sin part of each wave
     std::vector<float> m_waterGlitter;
+    std::vector<std::int32_t> m_ramp; // byte offsets of the pixels the ramp covers
     std::array<double, 3> m_waveSpeeds{}; // radians per second
     double m_rippleLevels = 0.0;          // the waves' summed amplitude
     std::array<double, 3> m_gain{};       // the light on each of red, green, blue

@@ -134,7 +134,8 @@ JumpCourse draw(SeededSequence& random, std::uint64_t seed)
 
     // The boat runs inside the course on one side of the jump line; the
     // check buoy lies on the other, where no boat passes over it.
-    const double boatSide = random.chance(0.65) ? -1.0 : 1.0;
+    site.boatSide = random.chance(0.65) ? -1.0 : 1.0;
+    const double boatSide = site.boatSide;
     site.buoys[0] = {jp.x + zoneStart + random.between(0.0, 6.0), jp.y - random.between(12.0, 17.0), 0.0};
     site.buoys[1] = {jp.x + zoneEnd + random.between(0.0, 6.0), jp.y - random.between(12.0, 17.0), 0.0};
     site.buoys[2] = {jp.x + zoneStart + random.between(0.0, 6.0), jp.y + random.between(12.0, 17.0), 0.0};
@@ -160,9 +161,21 @@ JumpCourse draw(SeededSequence& random, std::uint64_t seed)
     site.rippleLengthMetres = random.between(1.5, 4.5);
     site.noiseLevels = random.between(0.5, 4.0);
     site.jpegQuantiser = random.wholeBetween(2, 8);
+    site.shortestJumpMetres = farDivision ? 40.0 : 20.0;
+    site.longestJumpMetres = farDivision ? 65.0 : 45.0;
 
-    SkierJump& jump = course.jump;
-    const double metres = farDivision ? random.between(40.0, 65.0) : random.between(20.0, 45.0);
+    course.jump = GenerateJump(site, random);
+    site.camera = placeCamera(random, site);
+    return course;
+}
+
+} // namespace
+
+SkierJump GenerateJump(const CourseSite& site, SeededSequence& random)
+{
+    const LakePoint& jp = site.jumpPoint;
+    SkierJump jump;
+    const double metres = random.between(site.shortestJumpMetres, site.longestJumpMetres);
     const double lateral = random.between(-3.0, 3.0);
     jump.landing = {jp.x + std::sqrt(metres * metres - lateral * lateral), jp.y + lateral, 0.0};
     jump.takeOff = {jp.x, jp.y + random.between(-1.0, 1.0) * (site.rampWidthMetres / 2.0 - 0.5), 0.0};
@@ -185,19 +198,15 @@ JumpCourse draw(SeededSequence& random, std::uint64_t seed)
                               qRgb(220, 190, 40), qRgb(30, 140, 70)});
 
     BoatPass& boat = jump.boat;
-    boat.trackY = jp.y + boatSide * random.between(7.0, 10.0);
+    boat.trackY = jp.y + site.boatSide * random.between(7.0, 10.0);
     boat.speed = random.between(14.0, 16.5);
     // Well ahead of the skier when the skis come down, the rope's length.
     boat.xAtTakeOff = jump.landing.x + random.between(14.0, 24.0) - boat.speed * flightSeconds;
     boat.hull = pick(random, {qRgb(240, 240, 240), qRgb(200, 30, 40), qRgb(30, 60, 150), qRgb(60, 60, 66),
                               qRgb(240, 210, 60)});
     boat.deck = pick(random, {qRgb(225, 225, 220), qRgb(60, 60, 70), qRgb(150, 110, 70)});
-
-    site.camera = placeCamera(random, site);
-    return course;
+    return jump;
 }
-
-} // namespace
 
 double JumpCourse::jumpMetres() const
 {

@@ -4,6 +4,8 @@
 
 #include <QRgb>
 
+class SeededSequence;
+
 #include <array>
 #include <cstdint>
 
@@ -26,6 +28,12 @@ struct CourseSite {
     double rampLengthMetres = 6.4;
     double rampWidthMetres = 4.2;
     double rampHeightMetres = 1.8;
+    // The division jumping: the distances its jumps reach.
+    double shortestJumpMetres = 20.0;
+    double longestJumpMetres = 45.0;
+    // The side of the jump line the tow boat runs on: -1 the far side, +1
+    // the camera's.
+    double boatSide = -1.0;
 
     // In the order the set-up screen's slots name them: upper left, upper
     // right, lower left, lower right (the corners), then the check buoy.
@@ -65,7 +73,7 @@ struct SkierLook {
 // skier, and leaves its wake on the water.
 struct BoatPass {
     double trackY = 30.0;       // survey Y of its keel line
-    double speed = 15.0;        // m/s along +X
+    double speed = 15.0;        // m/s along +X; below 0 the boat runs back towards -X
     double xAtTakeOff = 55.0;   // its bow's survey X when the skier leaves the ramp
     QRgb hull = qRgb(240, 240, 240);
     QRgb deck = qRgb(40, 60, 120);
@@ -73,7 +81,9 @@ struct BoatPass {
 
 // One jump: up the ramp, off its top edge, through the air and onto the
 // water. The ski tails come down first, so the first point of contact is the
-// middle between the two tails at the contact time.
+// middle between the two tails at the contact time. Without a skier aboard
+// only the boat passes (a skier who fell before the ramp, the boat taken
+// back down the course), at the same times.
 struct SkierJump {
     double takeOffSeconds = 1.2;  // the tails leave the ramp's top edge
     double contactSeconds = 2.8;  // the tails touch the water
@@ -84,6 +94,7 @@ struct SkierJump {
     double landingPitchDegrees = 10.0; // ski tips up when the tails touch
     SkierLook look;
     BoatPass boat;
+    bool skierAboard = true;
 };
 
 struct JumpCourse {
@@ -104,3 +115,9 @@ struct JumpCourse {
 // whose front buoys would fill less than 80 % of the width are never made:
 // the seed's sequence goes on to the next draw.
 JumpCourse GenerateJumpCourse(std::uint64_t seed);
+
+// Another jump on the same site, drawn from `random`: a distance of the
+// site's division, a skier of its own and the boat on the site's side of
+// the jump line. Its times are those of a single recording (take-off 0.9 to
+// 2.2 s after the start).
+SkierJump GenerateJump(const CourseSite& site, SeededSequence& random);

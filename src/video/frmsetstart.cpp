@@ -94,6 +94,7 @@ void frmSetStart::setLogViewerAvailable(bool available)
 void frmSetStart::connectControls()
 {
     FrmSetStartUi& ui = *m_ui;
+    connect(this, &frmSetStart::proposalWaiting, this, &frmSetStart::takeProposal, Qt::QueuedConnection);
     connect(ui.Command1, &QPushButton::clicked, this, &frmSetStart::stepBack);
     connect(ui.Command4, &QPushButton::clicked, this, &frmSetStart::stepForward);
     connect(ui.Command5, &QPushButton::clicked, this, &frmSetStart::playBeforeStart);
@@ -798,10 +799,25 @@ void frmSetStart::proposeContactFrame(bool mayMove)
     m_finder = std::make_unique<BackgroundJumpFinder>(
         m_proposalVideo, calibration.grid(calibration.currentGrid),
         [this, search](BackgroundJumpFinder::Answer answer) {
-            // Back to the screen's thread; a screen gone by then drops it.
-            QMetaObject::invokeMethod(
-                this, [this, search, answer] { proposalArrived(search, answer); }, Qt::QueuedConnection);
+            // Back to the screen's thread through the mailbox; the screen
+            // calls the search off before it goes, so it is still there.
+            {
+                std::lock_guard lock(m_mailbox.mutex);
+                m_mailbox.answer.emplace(search, std::move(answer));
+            }
+            Q_EMIT proposalWaiting(QPrivateSignal());
         });
+}
+
+void frmSetStart::takeProposal()
+{
+    std::optional<std::pair<uint64_t, std::expected<JumpProposal, QString>>> answer;
+    {
+        std::lock_guard lock(m_mailbox.mutex);
+        answer = std::exchange(m_mailbox.answer, std::nullopt);
+    }
+    if (answer)
+        proposalArrived(answer->first, answer->second);
 }
 
 void frmSetStart::proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer)

@@ -11,9 +11,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BackgroundJumpFinder;
@@ -111,6 +114,8 @@ Q_SIGNALS:
     void captureScreenRequested();
     void mainScreenRequested();
     void logViewerRequested();
+    // The background search has left its answer in the mailbox.
+    void proposalWaiting(QPrivateSignal);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -162,6 +167,7 @@ private:
     // off any search for another; the player goes to the proposal when it
     // comes only if `mayMove` and the operator has not moved it meanwhile.
     void proposeContactFrame(bool mayMove);
+    void takeProposal();
     void proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer);
     void showKeyDown(int keyCode);
     void showKeyUp(int keyCode);
@@ -202,5 +208,11 @@ private:
     uint64_t m_proposalSearch = 0;
     bool m_proposalMayMove = false;
     bool m_movedSinceOpening = false;
-    std::unique_ptr<BackgroundJumpFinder> m_finder; // last: its thread answers into the members above
+    // Where the search's thread leaves its answer for the screen's thread.
+    struct ProposalMailbox {
+        std::mutex mutex;
+        std::optional<std::pair<uint64_t, std::expected<JumpProposal, QString>>> answer;
+    };
+    ProposalMailbox m_mailbox;
+    std::unique_ptr<BackgroundJumpFinder> m_finder; // last: its thread answers into the mailbox
 };

@@ -3,6 +3,7 @@
 #include "vision/coursegeometry.h"
 #include "vision/recordingframes.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/background_segm.hpp>
 
@@ -834,6 +835,10 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
 
 std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid)
 {
+    // The analysis runs on its caller's thread alone: its budget is one core,
+    // and the player's decoder and the recorder need the others.
+    static const bool oneThread = (cv::setNumThreads(0), true);
+    (void)oneThread;
     const auto geometry = CourseGeometry::fromGrid(grid.coefficients, frames.frameSize());
     if (!geometry)
         return std::unexpected(geometry.error());

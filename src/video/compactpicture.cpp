@@ -1,5 +1,7 @@
 #include "video/compactpicture.h"
 
+#include "video/pictureconverter.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -14,29 +16,6 @@ namespace {
 // JPEG quality as ffmpeg's -q:v 3: the painted numbers and a skier's edges
 // stay sharp, at a few per cent of the planes' bytes.
 constexpr int jpegQuality = 3;
-
-AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange)
-{
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return format;
-    }
-}
 
 } // namespace
 
@@ -107,7 +86,7 @@ std::optional<CompactPicture> PictureShrinker::shrinkToPlanes(const AVFrame& pic
         return std::nullopt;
     const QSize size = CompactSize(QSize(picture.width, picture.height), m_limit);
     bool fullRange = picture.color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat source = plainFormat(static_cast<AVPixelFormat>(picture.format), fullRange);
+    const AVPixelFormat source = WithoutFullRangeAlias(static_cast<AVPixelFormat>(picture.format), fullRange);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
     if (!descriptor)
         return std::nullopt;

@@ -6,11 +6,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace {
-
 // The "J" formats of Motion JPEG are the plain ones in full range; naming
 // them so keeps the scaler from warning and picks the right levels.
-AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool& fullRange)
+AVPixelFormat WithoutFullRangeAlias(AVPixelFormat format, bool& fullRange)
 {
     switch (format) {
     case AV_PIX_FMT_YUVJ420P:
@@ -33,8 +31,6 @@ AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool& fullRange)
     }
 }
 
-} // namespace
-
 QImage PictureConverter::toBgr(const AVFrame& picture)
 {
     if (picture.width <= 0 || picture.height <= 0)
@@ -52,7 +48,7 @@ bool PictureConverter::convertInto(const AVFrame& picture, uint8_t* destination,
     if (width <= 0 || height <= 0 || !destination)
         return false;
     bool fullRange = picture.color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat source = withoutFullRangeAlias(static_cast<AVPixelFormat>(picture.format), fullRange);
+    const AVPixelFormat source = WithoutFullRangeAlias(static_cast<AVPixelFormat>(picture.format), fullRange);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
     if (!descriptor)
         return false;

@@ -4,6 +4,10 @@
 
 #include <QImage>
 
+// The "J" formats of Motion JPEG are the plain ones in full range: the plain
+// format, with fullRange set where the alias said so.
+AVPixelFormat WithoutFullRangeAlias(AVPixelFormat format, bool& fullRange);
+
 // Turns decoded pictures into 24-bit pictures with the bytes of each pixel in
 // blue, green, red order (QImage::Format_BGR888): the layout of an
 // uncompressed bitmap's rows. Keeps its scaler between pictures of one size.

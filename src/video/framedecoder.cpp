@@ -294,9 +294,14 @@ std::expected<QImage, VideoError> FrameDecoder::frame(int64_t n)
                 m_pendingFill.reset();
         }
         // The operator has moved away from what the worker decodes (unless
-        // that is the replay running on screen).
-        if (away(m_fillGroup) && !(m_replay && m_replay->contains(m_fillGroup->last)))
-            m_cancelFill = true;
+        // that is the replay running on screen, or still the nearest frames
+        // missing: stepping back towards a group being decoded must not
+        // start it again from its key frame at every step).
+        if (away(m_fillGroup) && !(m_replay && m_replay->contains(m_fillGroup->last))) {
+            const auto next = nextToFill();
+            if (!next || !m_fillGroup->contains(*next))
+                m_cancelFill = true;
+        }
         // A frame the worker is decoding right now is waited for rather than
         // decoded twice.
         m_changed.wait(lock, [&] { return m_kept.contains(n) || !(m_fillGroup && m_fillGroup->contains(n)); });

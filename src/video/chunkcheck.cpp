@@ -85,12 +85,19 @@ ChunkFile::ChunkFile(AVIOContext* io)
     if (m_io) {
         m_size = avio_size(m_io);
         m_restore = avio_tell(m_io);
+        // Chunk headers lie a picture apart: read through the reader's
+        // buffer, each 8-byte header would cost a buffer's worth of the file
+        // (a 20 s recording read two thirds through to check one frame).
+        m_wasDirect = m_io->direct;
+        m_io->direct = 1;
     }
 }
 
 ChunkFile::~ChunkFile()
 {
     rewind();
+    if (m_io)
+        m_io->direct = m_wasDirect;
 }
 
 void ChunkFile::rewind()

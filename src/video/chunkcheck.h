@@ -47,6 +47,7 @@ private:
     AVIOContext* m_io = nullptr;
     int64_t m_size = -1;
     int64_t m_restore = -1;
+    int m_wasDirect = 0;
 };
 
 // Where a chunk of `size` data bytes starting at pos ends, pad byte included.

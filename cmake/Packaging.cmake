@@ -66,6 +66,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (Qt, FFmpeg, the C++ runtime) found by
 # dpkg-shlibdeps; Qt's X11 platform and picture plugins come with libqt6gui6.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# FFmpeg's device library is loaded when a camera is opened, not linked, so
+# dpkg-shlibdeps does not see it.
+pkg_check_modules(AVDEVICE_PACKAGE REQUIRED libavdevice)
+string(REGEX MATCH "^[0-9]+" RAMPSCOPE_AVDEVICE_MAJOR "${AVDEVICE_PACKAGE_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavdevice${RAMPSCOPE_AVDEVICE_MAJOR}")
 # The summary above is the synopsis; CPack indents these paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Rampscope measures water-ski jumps from the video of a shore camera. The

@@ -1,15 +1,10 @@
 #pragma once
 
-extern "C" {
-#include <libavdevice/avdevice.h>
-#include <libavformat/avformat.h>
-}
-
-#include <mutex>
-
 // FFmpeg's device layers (Video4Linux2, ALSA, lavfi), registered once.
-inline void RegisterLibavDevices()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
-}
+//
+// The device library is loaded here, when a camera or sound input is first
+// opened, not when the program starts: with what it brings along (sound
+// servers, display layers, some hundred libraries) it doubles the start of
+// a command that only reads a recording. False when it cannot be loaded;
+// the device layers are then missing and opening a device says so.
+bool RegisterLibavDevices();

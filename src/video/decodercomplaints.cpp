@@ -28,6 +28,12 @@ void DecoderComplaints::note(void* context, int level, const char* format)
     auto* watch = static_cast<DecoderComplaints*>(static_cast<AVCodecContext*>(context)->opaque);
     if (!watch || watch->m_tag != kTag)
         return;
+    // A run that starts at a recovery point is told to forget reference
+    // pictures from before it, which it never had: no fault of the stream,
+    // and what follows is decoded alike whatever the threads do (a
+    // reference truly missing is complained of when it is used).
+    if (format && std::strncmp(format, "mmco: unref short failure", 25) == 0)
+        return;
     // Errors, and the note that broken areas were concealed (told as
     // information, not as an error).
     if (level <= AV_LOG_ERROR || (format && std::strncmp(format, "concealing", 10) == 0))

@@ -164,9 +164,10 @@ bool DecodeSession::openDecoder(bool pictureThreads)
     // Side by side, what the decoder marks on a patched-up picture depends on
     // which thread got there first; its complaints about the stream do not.
     // So any complaint stops the side-by-side decode, and the decode of one
-    // picture at a time gives the verdict.
+    // picture at a time gives the verdict. (The decoder is not told to give
+    // up at the first fault: it would give up where a run starting at a
+    // recovery point is told to forget pictures it never had.)
     if (pictureThreads) {
-        m_codec->err_recognition |= AV_EF_EXPLODE;
         m_complaints.forget();
         m_complaints.attach(m_codec.get());
     }

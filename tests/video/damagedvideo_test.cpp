@@ -3,6 +3,7 @@
 
 #include "support/filebytes.h"
 #include "video/avifile.h"
+#include "video/decodercomplaints.h"
 #include "video/frameextract.h"
 
 #include <QImage>
@@ -12,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 
@@ -139,5 +145,31 @@ TEST_P(DamagedRecordings, GiveTheRightFrameOrARefusalNeverAnother)
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedRecordings, ::testing::ValuesIn(damageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What sends a side-by-side decode back to one picture at a time: any
+// error or concealment, but not the forgotten references of a run that
+// starts at a recovery point, or open groups would never decode side by side.
+TEST(DecoderComplaints, AreFaultsOfTheStreamNotAStartAtARecoveryPoint)
+{
+    struct Case {
+        int level;
+        const char* message;
+        bool heard;
+    };
+    const Case cases[] = {
+        {AV_LOG_ERROR, "mmco: unref short failure\n", false},
+        {AV_LOG_ERROR, "Missing reference picture, default is %d\n", true},
+        {AV_LOG_INFO, "concealing %d DC, %d AC, %d MV errors in %c frame\n", true},
+        {AV_LOG_WARNING, "Increasing reorder buffer to %d\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
+            avcodec_alloc_context3(nullptr), [](AVCodecContext* p) { avcodec_free_context(&p); });
+        DecoderComplaints watch;
+        watch.attach(codec.get());
+        DecoderComplaints::note(codec.get(), c.level, c.message);
+        EXPECT_EQ(watch.heard(), c.heard) << c.message;
+    }
+}
 
 } // namespace

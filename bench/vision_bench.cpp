@@ -8,8 +8,16 @@
 //
 //   rampscope-vision-bench [--courses N] [--first-seed S] [--size WxH]
 //                          [--rate R] [--seconds S] [--keep FOLDER [--reuse]]
+//                          [--tails [--frames]]
+//
+// --tails adds, per course, where the finder's error on the water comes
+// from: the tails it saw on each frame against the near ski's true lower
+// edge at its tail, that edge against where the finder's landing model
+// puts it for the true landing, and the skis' band's middle on the frames
+// after contact against the truth's; --frames shows them frame by frame.
 
 #include "capture/lake/jumpcourse.h"
+#include "capture/lake/jumpmotion.h"
 #include "support/coursetrials.h"
 #include "vision/buoyfinder.h"
 #include "vision/jumpfinder.h"
@@ -23,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -77,6 +86,105 @@ QString describe(const JumpCourse& c)
         .arg(c.jump.boat.trackY > s.jumpPoint.y ? QStringLiteral("near side") : QStringLiteral("far side"));
 }
 
+// The frames around the landing seen against the generator's truth, in
+// picture pixels down the picture (towards the camera on the water).
+struct TailBreakdown {
+    int before = 0, after = 0;      // frames seen before and after contact
+    double seenBias = 0.0;          // mean of seen minus the true edge, after contact
+    double seenSpread = 0.0;        // their standard deviation
+    double seenBiasBefore = 0.0;    // the same before contact
+    double modelOffset = 0.0;       // true edge minus the model's, after contact
+    double landingPixels = 0.0;     // proposed minus true landing, down the picture
+    double momentFrames = 0.0;      // proposed minus true contact moment
+    double metresPerPixel = 0.0;    // on the water at the landing, down the picture
+    double skiPixels = 0.0;         // a ski's thickness on the picture there
+    int bands = 0;                  // frames with the skis' band's middle
+    double bandBias = 0.0;          // its mean less the true one
+    double bandSpread = 0.0;
+};
+
+TailBreakdown breakDown(const CourseTrial& trial, const JumpProposal& proposal,
+                        const std::vector<TailSighting>& sightings, QSize size, int rate, bool verbose)
+{
+    const JumpCourse& c = trial.course;
+    const PinholeCamera camera(c.site.camera, size);
+    const LakePoint eye = camera.position();
+    constexpr double halfStance = 0.11, skiThickness = 0.09;
+    TailBreakdown b;
+    double sum2 = 0.0, bandSum2 = 0.0;
+    for (const TailSighting& s : sightings) {
+        const double t = double(s.frame) / rate;
+        const JumpPose pose = JumpPoseAt(c.site, c.jump, t);
+        const LakePoint across{-pose.ahead.y, pose.ahead.x, 0.0};
+        const LakePoint up{0.0, 0.0, 1.0};
+        const double pitch = pose.pitchDegrees * std::numbers::pi / 180.0;
+        const LakePoint skiUp = (-std::sin(pitch)) * pose.ahead + std::cos(pitch) * up;
+        // The ski nearer the camera shows lowest.
+        const LakePoint a = pose.tails + halfStance * across;
+        const LakePoint d = pose.tails + (-halfStance) * across;
+        const LakePoint nearTail = std::hypot(a.x - eye.x, a.y - eye.y) < std::hypot(d.x - eye.x, d.y - eye.y) ? a : d;
+        const auto centre = camera.project(nearTail + (skiThickness / 2.0) * skiUp);
+        if (!centre)
+            continue;
+        const double radius = std::max(0.6, camera.focalPixels() * skiThickness / 2.0 / centre->depth);
+        const double edge = centre->y + radius + 0.5;
+        const double toX = eye.x - pose.tails.x, toY = eye.y - pose.tails.y, away = std::hypot(toX, toY);
+        const auto model = camera.project({pose.tails.x + halfStance * toX / away, pose.tails.y + halfStance * toY / away,
+                                           pose.tails.z});
+        if (!model)
+            continue;
+        const double seen = s.tails.y() - edge;
+        const auto band = camera.project({pose.tails.x, pose.tails.y, pose.tails.z + skiThickness / 2.0});
+        if (band && !std::isnan(s.bandMiddle)) {
+            const double off = s.bandMiddle - (band->y + 0.5);
+            ++b.bands;
+            b.bandBias += off;
+            bandSum2 += off * off;
+        }
+        if (verbose) {
+            const LakePoint ski = std::cos(pitch) * pose.ahead + std::sin(pitch) * up;
+            const auto tip = camera.project(nearTail + (skiThickness / 2.0) * skiUp + 1.0 * ski);
+            if (tip)
+                std::printf("   near ski centre %.2f %.2f to %.2f %.2f (1 m), radius %.2f, pitch %.1f\n", centre->x + 0.5,
+                            centre->y + 0.5, tip->x + 0.5, tip->y + 0.5, radius, pose.pitchDegrees);
+        }
+        if (verbose)
+            std::printf("   frame %lld %s x %.1f seen %.2f edge %.2f model %.2f band %.2f true band %.2f off %+.2f\n",
+                        static_cast<long long>(s.frame), pose.landed ? "on" : "air", s.tails.x(), s.tails.y(), edge, model->y + 0.5,
+                        s.bandMiddle, band ? band->y + 0.5 : -1.0, band ? s.bandMiddle - band->y - 0.5 : 0.0);
+        if (pose.landed) {
+            ++b.after;
+            b.seenBias += seen;
+            sum2 += seen * seen;
+            b.modelOffset += edge - (model->y + 0.5);
+            b.skiPixels = 2.0 * radius;
+        } else {
+            ++b.before;
+            b.seenBiasBefore += seen;
+        }
+    }
+    if (b.after > 0) {
+        b.seenBias /= b.after;
+        b.modelOffset /= b.after;
+        b.seenSpread = std::sqrt(std::max(0.0, sum2 / b.after - b.seenBias * b.seenBias));
+    }
+    if (b.before > 0)
+        b.seenBiasBefore /= b.before;
+    if (b.bands > 0) {
+        b.bandBias /= b.bands;
+        b.bandSpread = std::sqrt(std::max(0.0, bandSum2 / b.bands - b.bandBias * b.bandBias));
+    }
+    b.landingPixels = proposal.landingPixel.y() - trial.truth.landingPixel.y();
+    b.momentFrames = proposal.contactMoment - c.jump.contactSeconds * rate;
+    const LakePoint l = c.jump.landing;
+    const double toX = eye.x - l.x, toY = eye.y - l.y, away = std::hypot(toX, toY);
+    const auto at = camera.project(l);
+    const auto nearer = camera.project({l.x + 0.1 * toX / away, l.y + 0.1 * toY / away, 0.0});
+    if (at && nearer)
+        b.metresPerPixel = 0.1 / std::max(1e-9, nearer->y - at->y);
+    return b;
+}
+
 double percent(int part, int whole)
 {
     return whole > 0 ? 100.0 * part / whole : 0.0;
@@ -96,6 +204,8 @@ int main(int argc, char** argv)
     QString keep;
     bool reuse = false;
     QStringList args = app.arguments().mid(1);
+    const bool tails = args.removeAll(QStringLiteral("--tails")) > 0;
+    const bool frameByFrame = args.removeAll(QStringLiteral("--frames")) > 0;
     // --reuse: recordings already kept in the --keep folder are measured
     // again rather than made anew.
     if (args.removeAll(QStringLiteral("--reuse")) > 0)
@@ -164,8 +274,18 @@ int main(int argc, char** argv)
         const auto grid = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth));
         const double started = processSeconds();
         auto frames = OpenRecordingFrames(trial->video);
-        const auto proposal = frames && grid ? FindJump(**frames, *grid) : std::unexpected(QStringLiteral("no grid"));
+        std::vector<TailSighting> sightings;
+        const auto proposal = frames && grid ? FindJump(**frames, *grid, &sightings)
+                                             : std::unexpected(QStringLiteral("no grid"));
         row.seconds = processSeconds() - started;
+        if (tails && proposal) {
+            const TailBreakdown b = breakDown(*trial, *proposal, sightings, size, rate, frameByFrame);
+            std::printf("tails %-8llu frames %2d+%-2d seen-edge %+.2f px (sd %.2f, before %+.2f) edge-model %+.2f px  "
+                        "landing %+.2f px  moment %+.2f fr  %.2f m/px  ski %.1f px  band %d %+.2f (sd %.2f) skis %06x\n",
+                        static_cast<unsigned long long>(row.seed), b.before, b.after, b.seenBias, b.seenSpread,
+                        b.seenBiasBefore, b.modelOffset, b.landingPixels, b.momentFrames, b.metresPerPixel, b.skiPixels, b.bands, b.bandBias, b.bandSpread,
+                        static_cast<unsigned>(trial->course.jump.look.skis & 0xffffff));
+        }
         if (proposal) {
             const JumpScore score = ScoreJump(*proposal, trial->truth);
             row.jumpFound = true;

@@ -2,6 +2,7 @@
 
 #include "vision/coursegeometry.h"
 #include "vision/recordingframes.h"
+#include "vision/skiband.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -21,6 +23,8 @@ constexpr double halfStanceMetres = 0.11;
 // A ski this much brighter or darker than the water shows its edge in
 // brightness.
 constexpr double minimumBrightnessStep = 16.0;
+// Skis planing on the water ride with their tips this much up.
+constexpr double ridingPitchDegrees = 1.5;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
 constexpr double rampHeight = 1.65;
 
@@ -333,6 +337,8 @@ struct Figure {
     // In brightness alone: JPEG keeps the colours at half resolution, so
     // an edge in colour is smeared by a pixel and only brightness places it.
     cv::Mat brightnessDifference;
+    // The frame itself.
+    cv::Mat picture;
 };
 
 // The landing as the tails make it: down onto the water on their thrown
@@ -344,6 +350,10 @@ struct Landing {
     double speed = 0.0;  // m/s along the water
     double x = 0.0;      // survey metres of the first point of contact
     double y = 0.0;
+    // How far the run on the water turns off the line from the jump point
+    // through the point of contact, metres across per metre along: a skier
+    // leaves the ramp left or right of its middle.
+    double turn = 0.0;
 };
 
 // How coloured a picture is, pixel by pixel: its largest channel less its
@@ -375,7 +385,7 @@ public:
     {
     }
 
-    std::expected<JumpProposal, QString> run()
+    std::expected<JumpProposal, QString> run(std::vector<TailSighting>* sightings)
     {
         if (m_count < 10 || !(m_rate > 0.0))
             return std::unexpected(noJump);
@@ -386,7 +396,7 @@ public:
             return std::unexpected(noJump);
         if (auto looked = lookClosely(*flight); !looked)
             return std::unexpected(looked.error());
-        return fitLanding(*flight);
+        return fitLanding(*flight, sightings);
     }
 
 private:
@@ -395,7 +405,9 @@ private:
     std::expected<void, QString> lookClosely(const Flight& flight);
     std::optional<QPointF> tailsOn(const Figure& f, QPointF expected) const;
     std::optional<QPointF> tailsAt(const Landing& l, double t) const;
-    std::expected<JumpProposal, QString> fitLanding(const Flight& flight) const;
+    std::optional<QPointF> skisAt(const Landing& l, double t, double ahead, double towardsCamera, double lift) const;
+    std::vector<std::pair<double, double>> refitAcross(Landing& landing) const;
+    std::expected<JumpProposal, QString> fitLanding(const Flight& flight, std::vector<TailSighting>* sightings) const;
 
     RecordingFrames& m_frames;
     const CourseGeometry& m_geometry;
@@ -526,7 +538,10 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
     m_forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
     m_perMetre = m_geometry.focalPixels() / m_geometry.depth(m_line.x(touchdown.s), m_line.jumpY);
     const std::int64_t first = std::max<std::int64_t>(0, touchdownFrame - 8);
-    const std::int64_t last = std::min<std::int64_t>(m_count - 1, touchdownFrame + 8);
+    // On the water for 0.4 s: the skis' band on those frames places the
+    // point of contact across the course.
+    const std::int64_t last
+        = std::min<std::int64_t>(m_count - 1, touchdownFrame + std::max<std::int64_t>(8, std::lround(0.4 * m_rate)));
     cv::Rect2d area;
     bool areaSet = false;
     for (std::int64_t n = first; n <= last; ++n) {
@@ -576,6 +591,7 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
         cv::split(difference, channels);
         Figure f;
         f.frame = n;
+        f.picture = now;
         cv::max(channels[0], channels[1], f.difference);
         cv::max(f.difference, channels[2], f.difference);
         cv::Mat most, sure, faint;
@@ -695,6 +711,18 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
 
 std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
 {
+    // What the picture shows lowest is the tail of the ski nearer the
+    // camera; the first point of contact is the middle between both tails,
+    // half a stance further away.
+    return skisAt(l, t, 0.0, halfStanceMetres, 0.0);
+}
+
+// A point of the skis at a time: `ahead` metres forwards of the middle
+// between the tails, `towardsCamera` metres from there towards the camera
+// on the water and `lift` metres up.
+std::optional<QPointF> JumpAnalysis::skisAt(const Landing& l, double t, double ahead, double towardsCamera,
+                                            double lift) const
+{
     constexpr double slowing = 1.5; // seconds for the speed to fall by e on the water
     double ex = l.x - m_line.jumpX;
     double ey = l.y - m_line.jumpY;
@@ -703,29 +731,113 @@ std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
         return std::nullopt;
     ex /= length;
     ey /= length;
-    const double since = t - l.moment;
-    double along = 0.0;
-    double height = 0.0;
-    if (since < 0.0) {
-        along = l.speed * since;
-        height = -l.sink * since - gravity / 2.0 * since * since;
-    } else {
-        along = l.speed * slowing * (1.0 - std::exp(-since / slowing));
+    if (t > l.moment) {
+        const double across = l.turn;
+        const double rx = ex - across * ey;
+        const double ry = ey + across * ex;
+        ex = rx;
+        ey = ry;
     }
-    // What the picture shows lowest is the tail of the ski nearer the
-    // camera; the first point of contact is the middle between both tails,
-    // half a stance further away.
+    const double since = t - l.moment;
+    double along = ahead;
+    double height = lift;
+    if (since < 0.0) {
+        along += l.speed * since;
+        height += -l.sink * since - gravity / 2.0 * since * since;
+    } else {
+        along += l.speed * slowing * (1.0 - std::exp(-since / slowing));
+    }
     double x = l.x + along * ex;
     double y = l.y + along * ey;
     const auto camera = m_geometry.cameraPosition();
     const double towardsX = camera[0] - x;
     const double towardsY = camera[1] - y;
     const double away = std::hypot(towardsX, towardsY);
-    if (away > halfStanceMetres) {
-        x += halfStanceMetres * towardsX / away;
-        y += halfStanceMetres * towardsY / away;
+    if (away > std::fabs(towardsCamera)) {
+        x += towardsCamera * towardsX / away;
+        y += towardsCamera * towardsY / away;
     }
     return m_geometry.project(x, y, height);
+}
+
+// The point of contact placed across the course once more, from the middle
+// of the skis' band on the frames after contact: there the skis ride on the
+// water, so the band's height on the picture tells how far from the camera
+// they are, and its middle is found more surely than an edge. The run on
+// the water need not follow the line from the jump point (a skier leaves
+// the ramp left or right of its middle), so its turn is fitted too. Returns
+// the band's middle at the tails, frame by frame (seconds, picture y).
+std::vector<std::pair<double, double>> JumpAnalysis::refitAcross(Landing& landing) const
+{
+    // The skis are looked at from where the foam of their track under the
+    // tails ends to short of the boots, from when their tips have come down
+    // onto the water. They plane with the tips a little up.
+    const double nearest = 0.35, farthest = 0.8; // metres ahead of the tails
+    const double settled = 0.1;                  // seconds after contact
+    const double planing = std::tan(ridingPitchDegrees * std::numbers::pi / 180.0);
+    const double middleLift = 0.045; // half a ski's thickness
+    std::vector<std::pair<double, double>> seen; // seconds, band middle at the tails
+    for (const Figure& f : m_figures) {
+        const double t = f.frame / m_rate;
+        if (t < landing.moment + settled)
+            continue;
+        const auto tail = skisAt(landing, t, 0.0, 0.0, middleLift);
+        const auto from = skisAt(landing, t, nearest, 0.0, middleLift + nearest * planing);
+        const auto to = skisAt(landing, t, farthest, 0.0, middleLift + farthest * planing);
+        const auto lower = skisAt(landing, t, 0.0, halfStanceMetres, 0.0);
+        const auto upper = skisAt(landing, t, 0.0, -halfStanceMetres, 2.0 * middleLift);
+        if (!tail || !from || !to || !lower || !upper || !(std::fabs(to->x() - tail->x()) > 4.0))
+            continue;
+        const double slope = (to->y() - tail->y()) / (to->x() - tail->x());
+        const QImage picture(f.picture.data, f.picture.cols, f.picture.rows, static_cast<qsizetype>(f.picture.step),
+                             QImage::Format_BGR888);
+        const auto middles
+            = SkiBandMiddles(picture, QPoint(m_roi.x, m_roi.y), *tail, *from, *to, lower->y() - upper->y());
+        if (middles.size() < 3)
+            continue;
+        // Each column's middle carried along the skis' line to the tails;
+        // their median, so a column crossed by a drop of spray or a wake's
+        // line does not move it.
+        std::vector<double> atTails;
+        for (const QPointF& m : middles)
+            atTails.push_back(m.y() - slope * m.x());
+        std::nth_element(atTails.begin(), atTails.begin() + atTails.size() / 2, atTails.end());
+        seen.push_back({t, atTails[atTails.size() / 2]});
+    }
+    if (seen.size() < 3)
+        return seen;
+    // The point of contact's distance from the camera and the run's turn,
+    // by Gauss-Newton; a turn of 0.05 counts as a pixel off.
+    const double delta = 0.01;
+    const double turnScale = 0.05;
+    for (int step = 0; step < 5; ++step) {
+        cv::Matx22d normal = cv::Matx22d::zeros();
+        cv::Vec2d gradient(0.0, 0.0);
+        for (const auto& [t, observed] : seen) {
+            const auto now = skisAt(landing, t, 0.0, 0.0, middleLift);
+            Landing across = landing;
+            across.y += delta;
+            Landing turned = landing;
+            turned.turn += delta;
+            const auto a = skisAt(across, t, 0.0, 0.0, middleLift);
+            const auto b = skisAt(turned, t, 0.0, 0.0, middleLift);
+            if (!now || !a || !b)
+                continue;
+            const cv::Vec2d d((a->y() - now->y()) / delta, (b->y() - now->y()) / delta);
+            const double rv = observed - now->y();
+            const double weight = 1.0 / (1.0 + rv * rv);
+            normal += weight * d * d.t();
+            gradient += weight * rv * d;
+        }
+        normal(1, 1) += 1.0 / (turnScale * turnScale);
+        gradient[1] -= landing.turn / (turnScale * turnScale);
+        cv::Vec2d change;
+        if (!cv::solve(normal, gradient, change, cv::DECOMP_SVD))
+            return seen;
+        landing.y += change[0];
+        landing.turn += change[1];
+    }
+    return seen;
 }
 
 // The landing fitted to the tails of the close look by Gauss-Newton over its
@@ -733,7 +845,8 @@ std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
 // times. Each frame's tails weigh less the further they lie off (a frame
 // where the skis were lost in glitter or spray); the speeds are held near
 // the flight's.
-std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flight) const
+std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flight,
+                                                              std::vector<TailSighting>* sightings) const
 {
     const SideView& view = *m_view;
     const TrackPoint touchdown = flight.head(flight.touchdown, 0);
@@ -814,9 +927,17 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
         }
     }
 
+    const auto bands = refitAcross(landing);
     int before = 0, after = 0;
-    for (const auto& [t, p] : seen)
+    for (const auto& [t, p] : seen) {
         (t < landing.moment ? before : after) += 1;
+        if (sightings) {
+            sightings->push_back({std::llround(t * m_rate), p});
+            for (const auto& [when, middle] : bands)
+                if (when == t)
+                    sightings->back().bandMiddle = middle;
+        }
+    }
     const auto landingPixel = m_geometry.project(landing.x, landing.y);
     if (before < 2 || after < 2 || !landingPixel || !(landing.sink > 0.0))
         return std::unexpected(noJump);
@@ -833,7 +954,8 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
 
 } // namespace
 
-std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid)
+std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid,
+                                              std::vector<TailSighting>* sightings)
 {
     // The analysis runs on its caller's thread alone: its budget is one core,
     // and the player's decoder and the recorder need the others.
@@ -856,5 +978,5 @@ std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const Gri
         farthest = std::max(farthest, line.sign * (c.surveyX - grid.jumpX));
     line.farS = farthest + 8.0;
     JumpAnalysis analysis(frames, *geometry, line);
-    return analysis.run();
+    return analysis.run(sightings);
 }

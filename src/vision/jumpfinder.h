@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
+#include <vector>
 
 class RecordingFrames;
 
@@ -31,7 +33,10 @@ struct JumpProposal {
 // around its end, at full size, finds the ski tails frame by frame; the
 // thrown path down onto the water and the run along it after are fitted to
 // them, which gives the moment of contact to a fraction of a frame and the
-// point where the tails touched.
+// point where the tails touched. How far from the camera that point lies
+// (a pixel down the picture is half a metre on the water there) comes from
+// the middle of the skis' band on the frames after contact, which is found
+// more surely than their lower edge.
 //
 // The grid gives the water plane and, through it, the camera (see
 // CourseGeometry): where a skier in the air shows on the picture. The
@@ -41,4 +46,15 @@ struct JumpProposal {
 // Fails with one sentence for the operator when the grid describes no
 // camera, the recording cannot be read, or no skier is seen leaving the
 // ramp and coming down on the water.
-std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid);
+//
+// `sightings`, when given, receives the ski tails the close look found on
+// each frame it used, for measuring the finder against a known course.
+struct TailSighting {
+    std::int64_t frame = 0;
+    QPointF tails; // the rearmost point of the skis' lower edge, pixels as above
+    // Down the picture, the middle of the skis' band at the tails on the
+    // frames after contact; NaN on others.
+    double bandMiddle = std::numeric_limits<double>::quiet_NaN();
+};
+std::expected<JumpProposal, QString> FindJump(RecordingFrames& frames, const GridRecord& grid,
+                                              std::vector<TailSighting>* sightings = nullptr);

@@ -15,6 +15,7 @@
 #include "vision/coursegeometry.h"
 #include "vision/jumpfinder.h"
 #include "vision/recordingframes.h"
+#include "vision/skiband.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -80,6 +81,62 @@ TEST(BuoyFinder, EveryBuoyInItsSlotAndNoneTakenForAHiddenOne)
         }
     }
     EXPECT_GE(withinAPixel, 29) << "of " << courses;
+}
+
+struct BandCase {
+    const char* name;
+    QRgb skis;
+    QRgb water;
+    bool foamBelow; // a streak of white foam along the band's lower edge
+    bool jpeg;
+    double tolerance; // pixels; below 0: no band is seen
+};
+
+// The skis' band placed to a fraction of a pixel whether it is darker,
+// brighter or only of another colour than the water, beside foam and
+// through JPEG; water alone shows none.
+TEST(SkiBand, MiddleFoundToAFractionOfAPixel)
+{
+    const BandCase cases[] = {
+        {"dark skis", qRgb(40, 36, 60), qRgb(30, 75, 95), false, false, 0.05},
+        {"dark skis beside foam", qRgb(40, 36, 60), qRgb(30, 75, 95), true, false, 0.15},
+        {"bright skis", qRgb(220, 190, 40), qRgb(30, 75, 95), false, false, 0.05},
+        {"skis as bright as the water", qRgb(150, 40, 30), qRgb(30, 80, 110), false, false, 0.1},
+        {"dark skis through JPEG", qRgb(40, 36, 60), qRgb(30, 75, 95), true, true, 0.25},
+        {"water alone", qRgb(30, 75, 95), qRgb(30, 75, 95), false, false, -1.0},
+    };
+    const double middle = 20.3, thickness = 2.6; // picture pixels
+    const QPoint origin(100, 200);
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(64, 40, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            // How much of the row the band covers, rows spanning [y, y + 1).
+            const double covered = std::clamp(std::min(y + 1.0, middle + thickness / 2.0)
+                                                  - std::max(double(y), middle - thickness / 2.0),
+                                              0.0, 1.0);
+            const auto mix = [&](int w, int s) { return int(std::lround(w + (s - w) * covered)); };
+            QRgb row = qRgb(mix(qRed(c.water), qRed(c.skis)), mix(qGreen(c.water), qGreen(c.skis)),
+                            mix(qBlue(c.water), qBlue(c.skis)));
+            if (c.foamBelow && y == int(middle + thickness / 2.0) + 1)
+                row = qRgb(230, 236, 240);
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, row);
+        }
+        if (c.jpeg)
+            picture = compressed(picture);
+        const double y = origin.y() + middle;
+        const auto middles = SkiBandMiddles(picture.convertToFormat(QImage::Format_BGR888), origin,
+                                            QPointF(origin.x() + 8.0, y), QPointF(origin.x() + 20.0, y),
+                                            QPointF(origin.x() + 50.0, y), thickness);
+        if (c.tolerance < 0.0) {
+            EXPECT_TRUE(middles.empty());
+            continue;
+        }
+        EXPECT_GE(middles.size(), 25u);
+        for (const QPointF& m : middles)
+            EXPECT_NEAR(m.y(), y, c.tolerance) << "at " << m.x();
+    }
 }
 
 struct FailingFrame {
@@ -203,12 +260,14 @@ std::vector<CourseTrial> recordedTrials(const QString& folder, QSize size, int f
 
 // The contact frame within one of the truth on 95 % of courses and exact
 // on 80 %; the landing within 0.3 m of the true jump distance on 90 %
-// (through the grid, so the recorded distance is that close).
+// (through the grid, so the recorded distance is that close). Within 0.3 m
+// of the true point of contact on the water the goal is 90 %; the finder
+// holds 70 % here (18 of these 24 courses when this was written).
 TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
 {
     QTemporaryDir dir;
     const std::vector<CourseTrial> trials = recordedTrials(dir.path(), QSize(1280, 720), 1, 24);
-    int exact = 0, withinOne = 0, landed = 0;
+    int exact = 0, withinOne = 0, landed = 0, onWater = 0;
     for (const CourseTrial& trial : trials) {
         SCOPED_TRACE(trial.course.seed);
         auto frames = OpenRecordingFrames(trial.video);
@@ -223,6 +282,7 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
         exact += score.frameError == 0;
         withinOne += std::abs(score.frameError) <= 1;
         landed += score.distanceMetres <= 0.3;
+        onWater += score.waterMetres <= 0.3;
         EXPECT_EQ(proposal->contactFrame, static_cast<std::int64_t>(std::ceil(proposal->contactMoment - 1e-9)));
     }
     const double n = static_cast<double>(trials.size());
@@ -230,6 +290,7 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     EXPECT_GE(withinOne, std::ceil(0.95 * n));
     EXPECT_GE(exact, std::ceil(0.80 * n));
     EXPECT_GE(landed, std::ceil(0.90 * n));
+    EXPECT_GE(onWater, std::ceil(0.70 * n));
 }
 
 // In the background: a recording that cannot be read is answered with the

@@ -11,12 +11,15 @@
 //     core) and the frames the recorder drops (goal 0).
 //
 // rampscope-trigger-bench [--jumps N] [--quiet-minutes M] [--size WxH]
-//                         [--live-seconds S]
+//                         [--live-seconds S] [--explain 1]
+// --explain 1 names, under each day, every jump missed and every recording
+// started for nothing, with what was going on at the time.
 #include "capture/automaticcapture.h"
 #include "capture/framewatch.h"
 #include "capture/framesource.h"
 #include "capture/lake/coursetruth.h"
 #include "capture/lake/jumpday.h"
+#include "capture/lake/jumpmotion.h"
 #include "capture/mjpegencoder.h"
 #include "capture/stationcapture.h"
 #include "capture/virtualcamerasource.h"
@@ -148,6 +151,55 @@ LiveRun runLive(const std::vector<PacketPtr>& pictures, QSize size, const GridRe
     return run;
 }
 
+// Why the jumps of a day were missed and its recordings started for
+// nothing: the firings near each missed jump, and what passed the ramp or
+// flew near it when a recording started without a jump.
+void explain(const JumpDay& day, const DayWatch& watched)
+{
+    const std::vector<SkierJump> jumps = day.jumps();
+    const auto holds = [&](const DayWatch::Recording& r, const SkierJump& jump) {
+        return r.firstSeconds <= jump.takeOffSeconds && jump.contactSeconds < r.endSeconds;
+    };
+    for (const SkierJump& jump : jumps) {
+        if (std::ranges::any_of(watched.recordings, [&](const auto& r) { return holds(r, jump); }))
+            continue;
+        std::printf("  missed: take-off %.2f s, contact %.2f s, %.1f m/s, climb %.1f m/s, %.1f m across;",
+                    jump.takeOffSeconds, jump.contactSeconds, jump.speed, jump.climb,
+                    jump.takeOff.y - day.site.jumpPoint.y);
+        bool any = false;
+        for (const double f : watched.firings)
+            if (f > jump.takeOffSeconds - 5.0 && f < jump.contactSeconds + 3.0) {
+                std::printf(" fired %+.2f s from take-off;", f - jump.takeOffSeconds);
+                any = true;
+            }
+        if (!any)
+            std::printf(" no firing;");
+        for (const DayWatch::Recording& r : watched.recordings)
+            if (r.endSeconds > jump.takeOffSeconds - 1.0 && r.firstSeconds < jump.contactSeconds + 1.0)
+                std::printf(" recording %.2f..%.2f s;", r.firstSeconds, r.endSeconds);
+        std::printf("\n");
+    }
+    for (const DayWatch::Recording& r : watched.recordings) {
+        if (std::ranges::any_of(jumps, [&](const SkierJump& jump) { return holds(r, jump); }))
+            continue;
+        const double at = r.firstSeconds + AutomaticCapture::minimumPrerollSeconds;
+        std::printf("  for nothing: recording from %.2f s;", r.firstSeconds);
+        for (const SkierJump& pass : day.passes)
+            if (std::fabs(pass.takeOffSeconds - at) < 20.0)
+                std::printf(" %s %+.2f s from the ramp (bow %+.1f m past it, %.1f m/s, %.1f m across);",
+                            pass.skierAboard ? "jump" : "boat", at - pass.takeOffSeconds,
+                            BoatBowX(pass, at) - day.site.jumpPoint.x, pass.boat.speed,
+                            pass.boat.trackY - day.site.jumpPoint.y);
+        for (const FlyingBird& bird : day.birds)
+            if (at >= bird.fromSeconds && at <= bird.toSeconds) {
+                const LakePoint p = bird.start + (at - bird.fromSeconds) * bird.velocity;
+                std::printf(" bird at %+.1f, %+.1f, %.1f m from the jump point;", p.x - day.site.jumpPoint.x,
+                            p.y - day.site.jumpPoint.y, p.z);
+            }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +209,7 @@ int main(int argc, char** argv)
     double quietMinutes = 30.0;
     QSize size(1280, 720);
     double liveSeconds = 20.0;
+    bool explaining = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--jumps")
@@ -167,6 +220,8 @@ int main(int argc, char** argv)
             std::sscanf(argv[i + 1], "%dx%d", &size.rwidth(), &size.rheight());
         else if (arg == "--live-seconds")
             liveSeconds = std::atof(argv[i + 1]);
+        else if (arg == "--explain")
+            explaining = std::atoi(argv[i + 1]) != 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -191,6 +246,8 @@ int main(int argc, char** argv)
         std::printf("%-6llu %-6s %6.0f %6d %6d %6d\n", static_cast<unsigned long long>(seed),
                     day.rampInPicture ? "seen" : "beyond", day.seconds / 60.0, watched->jumps, watched->caught,
                     watched->falseStarts);
+        if (explaining)
+            explain(day, *watched);
     }
     std::printf("jumps caught: %d of %d (%.1f %%, goal >= 99 %%) on %d days; false starts among them: %d\n", caught,
                 jumps, 100.0 * caught / std::max(1, jumps), days, falseStarts);
@@ -212,6 +269,8 @@ int main(int argc, char** argv)
         std::printf("%-6llu %-6s %6.0f boats %3zu birds %3zu false starts %zu\n", static_cast<unsigned long long>(seed),
                     day.rampInPicture ? "seen" : "beyond", day.seconds / 60.0, day.passes.size(), day.birds.size(),
                     watched->recordings.size());
+        if (explaining)
+            explain(day, *watched);
     }
     std::printf("false starts: %d in %.0f minutes without a skier (%d boat passes, %d birds; goal 0)\n", quietFalse,
                 quietSeconds / 60.0, boats, birds);

@@ -180,4 +180,6 @@ Q_SIGNALS:
     void cameraStopped(const QString& reason);
     // A camera was connected or disconnected.
     void connectionChanged(bool connected);
+    // The connected camera was set to send pictures of another size.
+    void resolutionChanged();
 };

@@ -326,7 +326,11 @@ CaptureResult StationCapture::chooseFormat(int& chosen, int index, qsizetype off
 
 CaptureResult StationCapture::setResolutionIndex(int index)
 {
-    return chooseFormat(resolutionIndex_, index, sizes_.size(), QStringLiteral("resolution"));
+    const int before = resolutionIndex_;
+    CaptureResult chosen = chooseFormat(resolutionIndex_, index, sizes_.size(), QStringLiteral("resolution"));
+    if (resolutionIndex_ != before)
+        Q_EMIT resolutionChanged();
+    return chosen;
 }
 
 CaptureResult StationCapture::setColourFormatIndex(int index)

@@ -31,7 +31,7 @@ public:
     void restartScene() override { restart_ = true; }
 
 private:
-    void run(std::stop_token stop, QSize size, int rate, const Sink& sink);
+    void run(std::stop_token stop, QSize size, int rate, const Sink& sink, const Ended& ended);
 
     std::atomic<bool> restart_ = false;
     std::jthread thread_; // last: started once everything it uses exists

@@ -140,6 +140,8 @@ void PreviewForm::wire()
     });
     connect(m_ui.cmdReconnect, &QPushButton::clicked, this, &PreviewForm::reconnectCamera);
     connect(&m_env.device, &CaptureDevice::connectionChanged, this, &PreviewForm::applyAutomaticMode);
+    // The ramp lies elsewhere on a picture of another size: watched afresh.
+    connect(&m_env.device, &CaptureDevice::resolutionChanged, this, &PreviewForm::applyAutomaticMode);
     connect(&m_automatic, &AutomaticCapture::stateChanged, this, &PreviewForm::showAutomaticState);
 }
 

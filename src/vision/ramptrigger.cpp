@@ -45,7 +45,14 @@ constexpr double watchedSeconds = 0.4; // sightings a speed is measured over
 constexpr double lostSeconds = 0.25;  // a track not seen for this long is let go
 constexpr double quietSeconds = 1.5;  // after a firing: one skier, one firing
 constexpr double lastFourSeconds = 0.2; // a skier's last four whole sightings: a picture or two may be missed
+constexpr double feetAgainstHead = 3.0; // m/s: the feet's rate may part from the head's by this, beside the measuring's slack
 constexpr double upperRamp = -3.0;      // metres before the edge: the skier's feet there are off the foot's spray
+
+// The light's scale is told to half a percent, from a quarter to four times
+// the usual; the lake as usually seen follows the scene over some seconds.
+constexpr int ratioBins = 512;
+constexpr double ratioRange = 2.0; // log2 of the largest scale
+constexpr double usualPictures = 150.0;
 
 constexpr std::int64_t microseconds = 1000000;
 constexpr double gravity = 9.81;
@@ -112,6 +119,38 @@ Line fitLine(const std::vector<Sighting>& seen, double Sighting::*measure)
     return line;
 }
 
+// The same, told by the median of the rates between every two sightings:
+// a picture or two whose measure caught something else beside the figure
+// (the spray at the ramp's foot under the skis, a ski lost against the
+// water) does not turn the line.
+Line robustLine(const std::vector<Sighting>& seen, double Sighting::*measure)
+{
+    std::vector<double> values;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (std::size_t k = i + 1; k < seen.size(); ++k)
+            if (seen[k].t > seen[i].t)
+                values.push_back((seen[k].*measure - seen[i].*measure) / (seen[k].t - seen[i].t));
+    Line line;
+    if (values.empty())
+        return line;
+    const auto median = [](std::vector<double>& v) {
+        std::ranges::nth_element(v, v.begin() + std::ptrdiff_t(v.size() / 2));
+        return v[v.size() / 2];
+    };
+    line.rate = median(values);
+    values.clear();
+    for (const Sighting& x : seen)
+        values.push_back(x.*measure - line.rate * (x.t - seen.back().t));
+    line.last = median(values);
+    double squares = 0.0;
+    for (const Sighting& x : seen) {
+        const double r = x.*measure - (line.last + line.rate * (x.t - seen.back().t));
+        squares += r * r;
+    }
+    line.spread = std::sqrt(squares / double(seen.size()));
+    return line;
+}
+
 } // namespace
 
 struct RampTrigger::State {
@@ -121,13 +160,16 @@ struct RampTrigger::State {
     QRect reduced;
     double sFrom = 0.0;
     double viewTop = 5.0;
+    std::vector<double> highestHeads; // highestHead() of each column's distance
     double cell = 0.1;
     cv::Mat mapX, mapY; // side view cell -> reduced picture pixel
     cv::Mat inside;     // 255 where the cell shows the picture
     int insideCount = 0;
 
     cv::Ptr<cv::BackgroundSubtractorMOG2> lake;
-    std::array<double, 3> reference{-1.0, -1.0, -1.0}; // the lake's middle colour the pictures are scaled to
+    cv::Mat usual; // the lake as usually seen, the light of the moment divided out
+    cv::Mat usualBytes;
+    std::array<int, 256> ratioBin{}; // a level's log2, in ratio bins
     int pictures = 0;
     double firstSeconds = 0.0;
     std::vector<Track> tracks;
@@ -139,12 +181,17 @@ struct RampTrigger::State {
     void startLearning()
     {
         lake = cv::createBackgroundSubtractorMOG2(90, 16.0, false);
-        reference = {-1.0, -1.0, -1.0};
+        usual.release();
         pictures = 0;
         tracks.clear();
     }
 
     double s(double column) const { return sFrom + (column + 0.5) * cell; }
+    double highestHeadAt(double metres) const
+    {
+        const auto column = std::lround((metres - sFrom) / cell - 0.5);
+        return highestHeads[std::size_t(std::clamp<long>(column, 0, long(highestHeads.size()) - 1))];
+    }
     double z(double row) const { return viewTop - (row + 0.5) * cell; }
 
     std::vector<Sighting> sightings(double t);
@@ -196,6 +243,8 @@ std::expected<RampTrigger, QString> RampTrigger::create(const GridRecord& grid, 
     m.pictureSize = pictureSize;
     const int cols = std::max(8, static_cast<int>(std::ceil((sTo - sFrom) / m.cell)));
     const int rows = std::max(8, static_cast<int>(std::ceil((m.viewTop - viewBottom) / m.cell)));
+    for (int c = 0; c < cols; ++c)
+        m.highestHeads.push_back(highestHead(m.s(c)));
 
     // The watched part: every pixel the side view reads, and a little room.
     const int step = 1 << m.shift;
@@ -247,6 +296,8 @@ std::expected<RampTrigger, QString> RampTrigger::create(const GridRecord& grid, 
     m.upright = cv::getStructuringElement(
         cv::MORPH_RECT, {1, std::max(2, static_cast<int>(std::lround(standingMetres / m.cell)))});
     m.gathering = cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3});
+    for (int v = 0; v < 256; ++v)
+        m.ratioBin[std::size_t(v)] = static_cast<int>(std::lround(std::log2(v + 1.0) * ratioBins / (2.0 * ratioRange)));
     m.startLearning();
     return RampTrigger(std::move(state));
 }
@@ -303,27 +354,36 @@ std::optional<RampFiring> RampTrigger::look(const Picture& picture, std::int64_t
 
     // The light of the moment (a cloud, the camera's exposure and white
     // balance) scales every pixel alike: each colour is scaled back to the
-    // lake's usual middle.
-    std::array<std::array<int, 256>, 3> histograms{};
-    for (int r = 0; r < s.view.rows; ++r) {
+    // lake as usually seen, by the middle of its pixels' ratios to it. A
+    // boat or a skier filling a part of the view changes only their share,
+    // not the middle, so the sky and the far shore stay as they were.
+    if (s.usual.empty())
+        s.view.convertTo(s.usual, CV_32FC3);
+    s.usual.convertTo(s.usualBytes, CV_8UC3);
+    std::array<std::array<int, ratioBins>, 3> ratios{};
+    int counted = 0;
+    for (int r = 0; r < s.view.rows; r += 2) {
         const std::uint8_t* v = s.view.ptr<std::uint8_t>(r);
+        const std::uint8_t* u = s.usualBytes.ptr<std::uint8_t>(r);
         const std::uint8_t* in = s.inside.ptr<std::uint8_t>(r);
-        for (int c = 0; c < s.view.cols; ++c, v += 3)
-            if (in[c])
-                for (int k = 0; k < 3; ++k)
-                    ++histograms[k][v[k]];
+        for (int c = 0; c < s.view.cols; c += 2)
+            if (in[c]) {
+                ++counted;
+                for (int k = 0; k < 3; ++k) {
+                    const int bin = s.ratioBin[u[3 * c + k]] - s.ratioBin[v[3 * c + k]] + ratioBins / 2;
+                    ++ratios[k][std::size_t(std::clamp(bin, 0, ratioBins - 1))];
+                }
+            }
     }
     cv::Scalar scale;
     for (int k = 0; k < 3; ++k) {
-        int middle = 0;
-        for (int seen = 0; middle < 255 && (seen += histograms[k][middle]) < s.insideCount / 2;)
-            ++middle;
-        const double now = std::max(1, middle);
-        if (s.reference[k] < 0.0)
-            s.reference[k] = now;
-        scale[k] = s.reference[k] / now;
+        int bin = 0;
+        for (int seen = 0; bin < ratioBins - 1 && (seen += ratios[k][std::size_t(bin)]) < counted / 2;)
+            ++bin;
+        scale[k] = std::exp2(bin * 2.0 * ratioRange / ratioBins - ratioRange);
     }
     cv::multiply(s.view, scale, s.view);
+    cv::accumulateWeighted(s.view, s.usual, 1.0 / usualPictures);
 
     s.lake->apply(s.view, s.moving);
     if (s.pictures == 0)
@@ -381,6 +441,11 @@ bool RampTrigger::State::looksThrown(std::vector<Sighting> seen) const
     // and one running through the spray at the ramp's foot is joined to it
     // for a picture or two: only the sightings of the whole figure count.
     std::erase_if(seen, [](const Sighting& x) { return x.zTop - x.zBottom > tallestSkier; });
+    // No skier's helmet is higher than the highest flight carries it, and
+    // the view reaches above that: what is seen there is not a skier, or is
+    // cut off by the view's top (the far shore and the sky, where the light
+    // of a passing boat's picture changes).
+    std::erase_if(seen, [this](const Sighting& x) { return x.zTop > highestHeadAt(x.sMiddle) + cell; });
     if (seen.empty())
         return false;
     std::vector<double> areas;
@@ -411,14 +476,16 @@ bool RampTrigger::State::looksThrown(std::vector<Sighting> seen) const
     std::vector<Sighting> high = seen;
     std::erase_if(high, [](const Sighting& x) { return x.sMiddle < upperRamp; });
     const std::vector<Sighting>& climbing = high.size() >= 3 ? high : seen;
-    const Line top = fitLine(climbing, &Sighting::zTop);
-    const Line bottom = fitLine(climbing, &Sighting::zBottom);
+    const Line top = robustLine(climbing, &Sighting::zTop);
+    const Line bottom = robustLine(climbing, &Sighting::zBottom);
     // Rates over a short while are known to a cell's step over it.
     const double span = last.t - climbing.front().t;
     const double slack = 1.0 + 2.0 * cell / std::max(span, 1e-3);
     // A skier's feet rise a little faster up the ramp than the head as the
-    // body straightens; a beating wing moves metres a second against the body.
-    if (std::fabs(top.rate - bottom.rate) > slack + 1.0)
+    // body straightens, and the outline of the feet is lost against the
+    // ramp's top edge for a few pictures: the head and the feet may part by
+    // a few metres a second. A beating wing moves more against the body.
+    if (std::fabs(top.rate - bottom.rate) > slack + feetAgainstHead)
         return false;
     // Up the ramp and off it the skier climbs; later falls as anything thrown.
     const double tau = last.sMiddle / along.rate;
@@ -443,6 +510,16 @@ std::optional<RampFiring> RampTrigger::State::follow(const std::vector<Sighting>
         std::size_t sighting;
         std::size_t track;
     };
+    // Where each track's speed over its last sightings takes it: two
+    // sightings alone may be a fragment's and the body's.
+    std::vector<Line> courses;
+    for (const Track& track : tracks) {
+        std::size_t from = track.seen.size() - 1;
+        while (from > 0 && track.seen.back().t - track.seen[from - 1].t <= watchedSeconds)
+            --from;
+        courses.push_back(fitLine(std::vector<Sighting>(track.seen.begin() + std::ptrdiff_t(from), track.seen.end()),
+                                  &Sighting::sMiddle));
+    }
     std::vector<Pair> pairs;
     for (std::size_t i = 0; i < now.size(); ++i) {
         const Sighting& seen = now[i];
@@ -454,10 +531,9 @@ std::optional<RampFiring> RampTrigger::State::follow(const std::vector<Sighting>
                 continue;
             double miss;
             if (track.seen.size() >= 2) {
-                const Sighting& before = track.seen[track.seen.size() - 2];
-                const double speed = (last.sMiddle - before.sMiddle) / std::max(1e-3, last.t - before.t);
-                miss = std::fabs(seen.sMiddle - (last.sMiddle + speed * dt));
-                if (miss > 0.8 + 0.15 * std::fabs(speed * dt))
+                const Line& fit = courses[k];
+                miss = std::fabs(seen.sMiddle - (fit.last + fit.rate * dt));
+                if (miss > 0.8 + 0.15 * std::fabs(fit.rate * dt))
                     continue;
             } else {
                 const double moved = seen.sMiddle - last.sMiddle;
@@ -465,6 +541,9 @@ std::optional<RampFiring> RampTrigger::State::follow(const std::vector<Sighting>
                     continue;
                 miss = std::fabs(moved - 22.0 * dt);
             }
+            // A figure keeps its height from one picture to the next; a
+            // fragment of it or a speck beside it does not.
+            miss += 0.5 * (std::fabs(seen.zTop - last.zTop) + std::fabs(seen.zBottom - last.zBottom));
             pairs.push_back({miss, i, k});
         }
     }

@@ -43,6 +43,8 @@ std::expected<DayWatch, QString> WatchDay(const JumpDay& day, QSize size, int ra
             firing = trigger->look(*reduced, frame.timeUs);
         watch.lookingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         ++watch.pictures;
+        if (firing)
+            watch.firings.push_back(seconds);
         const bool recording = !watch.recordings.empty() && seconds < watch.recordings.back().endSeconds;
         if (firing && !recording) {
             const double start = std::ceil((seconds + 0.1) * rate) / rate;

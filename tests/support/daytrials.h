@@ -18,6 +18,7 @@ struct DayWatch {
         double endSeconds = 0.0;   // and of the end of its last frame
     };
     std::vector<Recording> recordings;
+    std::vector<double> firings; // the day's times the trigger fired at, a recording started or not
     int jumps = 0;
     int caught = 0;      // jumps with take-off and contact inside one recording
     int falseStarts = 0; // recordings without a jump's take-off and contact

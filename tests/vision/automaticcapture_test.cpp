@@ -424,6 +424,13 @@ TEST(AutomaticCapture, TheCaptureScreenRecordsTheSkierAndHandsTheRecordingOver)
     EXPECT_EQ(screen.automaticState(), State::Recording);
     ASSERT_TRUE(waitFor([&] { return handed.size() == 2; }, 10.0));
     EXPECT_EQ(handed.back().filePath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump2.avi")));
+
+    // Another resolution chosen on the panel while the screen is up: the
+    // ramp is watched on the new pictures.
+    screen.open(ScreenMode::Timer);
+    ASSERT_TRUE(capture.setResolutionIndex(int(capture.resolutions().indexOf(QStringLiteral("1280 x 720")))));
+    EXPECT_EQ(asked.back(), QSize(1280, 720));
+    EXPECT_EQ(label->text(), QStringLiteral("Automatic: WAITING - watching the lake, not armed yet"));
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     capture.disconnectDevice();
 }

@@ -1,7 +1,7 @@
 #include "capture/lake/coursetruth.h"
 
 #include "capture/lake/jumpcourse.h"
-
+#include "capture/lake/truthjson.h"
 
 #include <cmath>
 
@@ -15,31 +15,14 @@ QPointF screenPixel(const PinholeCamera& camera, LakePoint p)
     return at ? QPointF(at->x + 0.5, at->y + 0.5) : QPointF(qQNaN(), qQNaN());
 }
 
-// Survey metres to the micrometre, pixels to a ten-thousandth, without
-// trailing zeros: the digits beyond are rounding noise.
-QByteArray number(double value, int decimals)
-{
-    QByteArray text = QByteArray::number(value, 'f', decimals);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text == "-0" ? QByteArray("0") : text;
-}
-
-QByteArray pair(double a, double b, int decimals)
-{
-    return '[' + number(a, decimals) + ", " + number(b, decimals) + ']';
-}
-
 QByteArray surveyPair(LakePoint p)
 {
-    return pair(p.x, p.y, 6);
+    return TruthPair(p.x, p.y, 6);
 }
 
 QByteArray pixelPair(QPointF p)
 {
-    return pair(p.x(), p.y(), 4);
+    return TruthPair(p.x(), p.y(), 4);
 }
 
 } // namespace
@@ -71,19 +54,13 @@ CourseTruth TruthOf(const JumpCourse& course, const PinholeCamera& camera, int r
 
 QByteArray TruthJson(const CourseTruth& truth)
 {
-    const char* const names[] = {"upper_left", "upper_right", "lower_left", "lower_right", "check"};
     QByteArray json = "{\n";
     json += "  \"contact_frame\": " + QByteArray::number(static_cast<qint64>(truth.contactFrame)) + ",\n";
     json += "  \"takeoff_frame\": " + QByteArray::number(static_cast<qint64>(truth.takeoffFrame)) + ",\n";
     json += "  \"jump_survey\": " + surveyPair(truth.jumpSurvey) + ",\n";
     json += "  \"landing_survey\": " + surveyPair(truth.landingSurvey) + ",\n";
     json += "  \"landing_pixel\": " + pixelPair(truth.landingPixel) + ",\n";
-    json += "  \"buoys\": {\n";
-    for (std::size_t i = 0; i < truth.buoySurvey.size(); ++i) {
-        json += QByteArray("    \"") + names[i] + "\": {\"survey\": " + surveyPair(truth.buoySurvey[i])
-            + ", \"pixel\": " + pixelPair(truth.buoyPixels[i]) + '}' + (i + 1 < truth.buoySurvey.size() ? "," : "")
-            + '\n';
-    }
-    json += "  }\n}\n";
+    json += TruthBuoys(truth);
+    json += "\n}\n";
     return json;
 }

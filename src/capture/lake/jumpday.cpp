@@ -2,6 +2,7 @@
 
 #include "capture/lake/coursetruth.h"
 #include "capture/lake/seededsequence.h"
+#include "capture/lake/truthjson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,22 +111,6 @@ FlyingBird drawBird(const JumpDay& day, SeededSequence& random)
     const QRgb colours[] = {qRgb(236, 236, 232), qRgb(150, 150, 156), qRgb(40, 40, 46)};
     bird.colour = colours[random.wholeBetween(0, 2)];
     return bird;
-}
-
-// Numbers as the single course's truth writes them: without trailing zeros.
-QByteArray number(double value, int decimals)
-{
-    QByteArray text = QByteArray::number(value, 'f', decimals);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text == "-0" ? QByteArray("0") : text;
-}
-
-QByteArray pair(double a, double b, int decimals)
-{
-    return '[' + number(a, decimals) + ", " + number(b, decimals) + ']';
 }
 
 } // namespace
@@ -259,9 +244,9 @@ QByteArray DayTruthJson(const JumpDay& day, const PinholeCamera& camera, int rat
         if (pass.skierAboard) {
             const double metres = std::hypot(pass.landing.x - day.site.jumpPoint.x, pass.landing.y - day.site.jumpPoint.y);
             jumps.push_back("{\"takeoff_frame\": " + frame(pass.takeOffSeconds) + ", \"contact_frame\": "
-                            + frame(pass.contactSeconds) + ", \"takeoff_seconds\": " + number(pass.takeOffSeconds, 6)
-                            + ", \"contact_seconds\": " + number(pass.contactSeconds, 6) + ", \"jump_metres\": "
-                            + number(metres, 6) + '}');
+                            + frame(pass.contactSeconds) + ", \"takeoff_seconds\": " + TruthNumber(pass.takeOffSeconds, 6)
+                            + ", \"contact_seconds\": " + TruthNumber(pass.contactSeconds, 6) + ", \"jump_metres\": "
+                            + TruthNumber(metres, 6) + '}');
         } else {
             boats.push_back("{\"ramp_frame\": " + frame(pass.takeOffSeconds)
                             + ", \"direction\": " + (pass.boat.speed < 0.0 ? "-1" : "1") + '}');
@@ -278,18 +263,12 @@ QByteArray DayTruthJson(const JumpDay& day, const PinholeCamera& camera, int rat
     for (const auto& [from, to] : changes)
         light.push_back("{\"from_frame\": " + frame(from) + ", \"to_frame\": " + frame(to) + '}');
 
-    const char* const names[] = {"upper_left", "upper_right", "lower_left", "lower_right", "check"};
     QByteArray json = "{\n";
-    json += "  \"seconds\": " + number(day.seconds, 6) + ",\n";
+    json += "  \"seconds\": " + TruthNumber(day.seconds, 6) + ",\n";
     json += "  \"rate\": " + QByteArray::number(rate) + ",\n";
     json += QByteArray("  \"ramp_in_picture\": ") + (day.rampInPicture ? "true" : "false") + ",\n";
-    json += "  \"jump_survey\": " + pair(truth.jumpSurvey.x, truth.jumpSurvey.y, 6) + ",\n";
-    json += "  \"buoys\": {\n";
-    for (std::size_t i = 0; i < truth.buoySurvey.size(); ++i)
-        json += QByteArray("    \"") + names[i] + "\": {\"survey\": " + pair(truth.buoySurvey[i].x, truth.buoySurvey[i].y, 6)
-            + ", \"pixel\": " + pair(truth.buoyPixels[i].x(), truth.buoyPixels[i].y(), 4) + '}'
-            + (i + 1 < truth.buoySurvey.size() ? "," : "") + '\n';
-    json += "  },\n";
+    json += "  \"jump_survey\": " + TruthPair(truth.jumpSurvey.x, truth.jumpSurvey.y, 6) + ",\n";
+    json += TruthBuoys(truth) + ",\n";
     json += "  \"jumps\": " + list(jumps) + ",\n";
     json += "  \"boats_without_skier\": " + list(boats) + ",\n";
     json += "  \"birds\": " + list(birds) + ",\n";

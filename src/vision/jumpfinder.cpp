@@ -23,6 +23,8 @@ constexpr double halfStanceMetres = 0.11;
 // A ski this much brighter or darker than the water shows its edge in
 // brightness.
 constexpr double minimumBrightnessStep = 16.0;
+// The tails are fitted from a little before the touch to this long after.
+constexpr double tailsSeconds = 0.4;
 // Skis planing on the water ride with their tips this much up.
 constexpr double ridingPitchDegrees = 1.5;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
@@ -277,8 +279,8 @@ cv::Mat wrap(QImage& picture)
 
 // The middle of two to four pictures, pixel by pixel and channel by
 // channel (of an even count the mean of the middle two), and how far they
-// spread: the largest spread of the three channels.
-void middleOf(const std::vector<cv::Mat>& p, cv::Mat& middle, cv::Mat& spread)
+// spread, channel by channel.
+void middleOf(const std::vector<cv::Mat>& p, cv::Mat& middle, cv::Mat& range)
 {
     cv::Mat lowest, highest;
     if (p.size() == 4) {
@@ -314,12 +316,18 @@ void middleOf(const std::vector<cv::Mat>& p, cv::Mat& middle, cv::Mat& spread)
         }
         sum.convertTo(middle, CV_8UC3, 1.0 / static_cast<double>(p.size()));
     }
-    cv::Mat range;
     cv::subtract(highest, lowest, range);
-    std::vector<cv::Mat> channels;
-    cv::split(range, channels);
-    cv::max(channels[0], channels[1], spread);
-    cv::max(spread, channels[2], spread);
+}
+
+// Pixel by pixel, the largest of some channels of a picture.
+cv::Mat largestOf(const cv::Mat& picture, std::initializer_list<int> channels)
+{
+    std::vector<cv::Mat> planes;
+    cv::split(picture, planes);
+    cv::Mat largest = planes[static_cast<std::size_t>(*channels.begin())].clone();
+    for (int c : channels)
+        cv::max(largest, planes[static_cast<std::size_t>(c)], largest);
+    return largest;
 }
 
 const QString noJump = QStringLiteral("No skier was seen leaving the ramp and coming down on the water.");
@@ -538,10 +546,11 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
     m_forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
     m_perMetre = m_geometry.focalPixels() / m_geometry.depth(m_line.x(touchdown.s), m_line.jumpY);
     const std::int64_t first = std::max<std::int64_t>(0, touchdownFrame - 8);
-    // On the water for 0.4 s: the skis' band on those frames places the
-    // point of contact across the course.
+    // On the water for 0.5 s: the skis' band on those frames places the
+    // point of contact across the course (the tails are fitted over the
+    // first 0.4 s, see tailsSeconds).
     const std::int64_t last
-        = std::min<std::int64_t>(m_count - 1, touchdownFrame + std::max<std::int64_t>(8, std::lround(0.4 * m_rate)));
+        = std::min<std::int64_t>(m_count - 1, touchdownFrame + std::max<std::int64_t>(8, std::lround(0.5 * m_rate)));
     cv::Rect2d area;
     bool areaSet = false;
     for (std::int64_t n = first; n <= last; ++n) {
@@ -564,42 +573,52 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
 
     const std::int64_t apart = std::max<std::int64_t>(3, static_cast<std::int64_t>(std::ceil(0.15 * m_rate)));
     const std::int64_t from = std::max<std::int64_t>(0, first - 3 * apart);
-    std::vector<cv::Mat> crops;
+    // Each also as brightness and colour apart (YCrCb): a wake's white lines
+    // drift over the water and change its brightness, hardly its colour,
+    // while a ski as dim as the water shows in colour alone.
+    std::vector<cv::Mat> crops, colours;
     for (std::int64_t n = from; n <= last; ++n) {
         auto picture = m_frames.frame(n, 0);
         if (!picture)
             return std::unexpected(picture.error());
         crops.push_back(wrap(*picture)(m_roi).clone());
+        colours.emplace_back();
+        cv::cvtColor(crops.back(), colours.back(), cv::COLOR_BGR2YCrCb);
     }
     const cv::Mat joining = cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3});
     const cv::Mat sideways = cv::getStructuringElement(cv::MORPH_RECT, {3, 1});
     const int reach = std::max(3, static_cast<int>(std::lround(1.2 * m_perMetre)));
     m_figures.clear();
     for (std::int64_t n = first; n <= last; ++n) {
-        std::vector<cv::Mat> around;
+        std::vector<cv::Mat> around, aroundColours;
         for (std::int64_t k : {n - 3 * apart, n - 2 * apart, n - apart})
-            if (k >= from)
+            if (k >= from) {
                 around.push_back(crops[static_cast<std::size_t>(k - from)]);
+                aroundColours.push_back(colours[static_cast<std::size_t>(k - from)]);
+            }
         if (around.size() < 2)
             continue;
         const cv::Mat& now = crops[static_cast<std::size_t>(n - from)];
-        cv::Mat water, spread;
-        middleOf(around, water, spread);
-        cv::Mat difference;
+        cv::Mat water, range, waterColour, colourRange, difference, colourDifference;
+        middleOf(around, water, range);
+        middleOf(aroundColours, waterColour, colourRange);
         cv::absdiff(now, water, difference);
-        std::vector<cv::Mat> channels;
-        cv::split(difference, channels);
+        cv::absdiff(colours[static_cast<std::size_t>(n - from)], waterColour, colourDifference);
         Figure f;
         f.frame = n;
         f.picture = now;
-        cv::max(channels[0], channels[1], f.difference);
-        cv::max(f.difference, channels[2], f.difference);
-        cv::Mat most, sure, faint;
+        f.difference = largestOf(difference, {0, 1, 2});
+        cv::Mat most, sure, faint, mostColour, sureColour, faintColour;
         f.difference.convertTo(most, CV_16S);
+        const cv::Mat spread = largestOf(range, {0, 1, 2});
         spread.convertTo(sure, CV_16S, 2.0, 14.0);
         // Half as sure: dark skis on dark water show hardly more than the
         // ripples do. Taken only where they join what is sure.
         spread.convertTo(faint, CV_16S, 1.0, 7.0);
+        largestOf(colourDifference, {1, 2}).convertTo(mostColour, CV_16S);
+        const cv::Mat colourSpread = largestOf(colourRange, {1, 2});
+        colourSpread.convertTo(sureColour, CV_16S, 2.0, 8.0);
+        colourSpread.convertTo(faintColour, CV_16S, 1.0, 4.0);
         // Foam and spray, the wake's lines and the rope are water gone
         // whiter; the skier's suit and skis are colours of their own.
         cv::Mat grey, waterGrey;
@@ -607,11 +626,11 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
         cv::cvtColor(water, waterGrey, cv::COLOR_BGR2GRAY);
         const cv::Mat whitening = (colourfulness(now) <= colourfulness(water) + 12) & (grey >= waterGrey + 12);
         cv::absdiff(grey, waterGrey, f.brightnessDifference);
-        cv::Mat skier = (most > sure) & ~whitening;
+        cv::Mat skier = ((most > sure) | (mostColour > sureColour)) & ~whitening;
         cv::morphologyEx(skier, skier, cv::MORPH_CLOSE, joining);
         // The figure grown along its rows into the faint pixels it touches,
         // as far as a ski reaches from the boots.
-        const cv::Mat reachable = (most > faint) & ~whitening;
+        const cv::Mat reachable = ((most > faint) | (mostColour > faintColour)) & ~whitening;
         f.skis = skier.clone();
         for (int i = 0; i < reach; ++i) {
             cv::Mat grown;
@@ -773,7 +792,7 @@ std::vector<std::pair<double, double>> JumpAnalysis::refitAcross(Landing& landin
     // tails ends to short of the boots, from when their tips have come down
     // onto the water. They plane with the tips a little up.
     const double nearest = 0.35, farthest = 0.8; // metres ahead of the tails
-    const double settled = 0.1;                  // seconds after contact
+    const double settled = 0.13;                 // seconds after contact
     const double planing = std::tan(ridingPitchDegrees * std::numbers::pi / 180.0);
     const double middleLift = 0.045; // half a ski's thickness
     std::vector<std::pair<double, double>> seen; // seconds, band middle at the tails
@@ -862,11 +881,18 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
     const auto parameters = [](Landing& l) { return std::array<double*, 5>{&l.moment, &l.sink, &l.speed, &l.x, &l.y}; };
     const std::array<double, 5> delta{0.5 / m_rate, 0.05, 0.05, 0.01, 0.01};
 
+    // The tails as far as the run on the water stays near the thrown path:
+    // later frames would only weigh the run, where the skis' lower edge is
+    // found a little low, against the touch.
+    const std::int64_t lastTails = static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate))
+        + std::max<std::int64_t>(8, std::lround(tailsSeconds * m_rate));
     std::vector<std::pair<double, QPointF>> seen; // seconds, tails
     for (int round = 0; round < 3; ++round) {
         seen.clear();
         for (const Figure& f : m_figures) {
             const double t = f.frame / m_rate;
+            if (f.frame > lastTails)
+                continue;
             std::optional<QPointF> expected;
             if (round == 0) {
                 const TrackPoint head = flight.head(t, f.frame);

@@ -425,6 +425,14 @@ TEST_F(StartUp, EveryControlFitsA1366By768Window)
 
 namespace {
 
+// The virtual camera films in real time; a starved machine (sanitizers, a
+// busy CI) gives fewer frames a second, so the take lasts until it has them.
+void waitForFramesRecorded(Rampscope& app, int64_t frames)
+{
+    for (int i = 0; i < 300 && app.capture().statistics().framesCaptured < frames; ++i)
+        QTest::qWait(100);
+}
+
 // A jump from the virtual camera: the capture screen records it, the frame
 // selection screen takes the recording over, and "Go Back To Main Screen"
 // and the capture buttons of the other screens lead where they say.
@@ -449,7 +457,7 @@ TEST_F(StartUp, AJumpFromTheCameraReachesTheFrameSelectionScreen)
     capture.ui().txtSkierName->setText(QStringLiteral("Ann Lee"));
     capture.ui().cmdStartCapture->click();
     ASSERT_TRUE(app.capture().isRecording());
-    QTest::qWait(700);
+    waitForFramesRecorded(app, 12);
     capture.ui().cmdEndCapture->click();
 
     frmSetStart& frames = app.frameSelection();
@@ -488,7 +496,7 @@ TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
     PreviewForm& capture = app.captureScreen();
     capture.ui().txtSkierName->setText(QStringLiteral("Ann"));
     capture.ui().cmdStartCapture->click();
-    QTest::qWait(500);
+    waitForFramesRecorded(app, 6);
     capture.ui().cmdEndCapture->click();
     const QString recorded = QDir(videoDir).filePath(QStringLiteral("Annjump1.avi"));
     app.frameSelection().findChild<QPushButton*>(QStringLiteral("cmdMarkStart"))->click();

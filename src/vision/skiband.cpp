@@ -24,11 +24,18 @@ Levels levelsAt(const QImage& picture, int x, int y)
     return {luma, 0.564f * (p[0] - luma), 0.713f * (p[2] - luma)};
 }
 
-Levels median(const Levels& a, const Levels& b, const Levels& c)
+// The water's levels beside the band: each the median of the rows taken,
+// so a wake's white line or a drop of spray in a few of them does not move it.
+Levels waterLevels(const std::array<Levels, 2 * waterRows>& rows)
 {
     Levels m{};
-    for (int k = 0; k < 3; ++k)
-        m[k] = std::max(std::min(a[k], b[k]), std::min(std::max(a[k], b[k]), c[k]));
+    for (int k = 0; k < 3; ++k) {
+        std::array<float, 2 * waterRows> level{};
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            level[r] = rows[r][static_cast<std::size_t>(k)];
+        std::sort(level.begin(), level.end());
+        m[static_cast<std::size_t>(k)] = (level[waterRows - 1] + level[waterRows]) / 2.0f;
+    }
     return m;
 }
 
@@ -69,15 +76,21 @@ std::vector<QPointF> SkiBandMiddles(const QImage& picture, QPoint origin, QPoint
         if (u < 0 || u >= picture.width() || v - half - waterRows < 0 || v + half + waterRows >= picture.height())
             continue;
         const auto at = [&](int row) { return levelsAt(picture, u, row); };
-        const Levels above = median(at(v - half - 3), at(v - half - 2), at(v - half - 1));
-        const Levels below = median(at(v + half + 1), at(v + half + 2), at(v + half + 3));
+        // One level for above and below: a line of the wake just above the
+        // skis would otherwise tilt the water across the band and draw its
+        // middle towards the line.
+        std::array<Levels, 2 * waterRows> beside{};
+        for (int r = 0; r < waterRows; ++r) {
+            beside[static_cast<std::size_t>(r)] = at(v - half - 1 - r);
+            beside[static_cast<std::size_t>(waterRows + r)] = at(v + half + 1 + r);
+        }
+        const Levels water = waterLevels(beside);
         Column column{c + 0.5 - tail.x(), origin.y() + v - half, {}};
         for (int i = -half; i <= half; ++i) {
-            const float share = static_cast<float>(i + half + 2) / static_cast<float>(2 * half + 4);
             const Levels here = at(v + i);
             Levels excess{};
             for (int n = 0; n < 3; ++n)
-                excess[n] = here[n] - (above[n] + (below[n] - above[n]) * share);
+                excess[n] = here[n] - water[n];
             column.excess.push_back(excess);
             if (std::fabs(origin.y() + v + i + 0.5 - expected) <= bandPixels / 2.0) {
                 for (int n = 0; n < 3; ++n)

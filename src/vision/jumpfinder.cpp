@@ -335,7 +335,7 @@ const QString noJump = QStringLiteral("No skier was seen leaving the ramp and co
 // What the close look keeps of a frame: what moves and is coloured (the
 // skier, the parts of one figure a pixel or two apart joined), the same
 // grown along its rows into faint pixels (where the skis run), and how far
-// each pixel is from the water.
+// each pixel is from the water (not at all where the water only whitened).
 struct Figure {
     std::int64_t frame = 0;
     cv::Mat labels;
@@ -626,6 +626,10 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
         cv::cvtColor(water, waterGrey, cv::COLOR_BGR2GRAY);
         const cv::Mat whitening = (colourfulness(now) <= colourfulness(water) + 12) & (grey >= waterGrey + 12);
         cv::absdiff(grey, waterGrey, f.brightnessDifference);
+        // Nor are they a ski's edge: the lower edge of a ski as bright as the
+        // water would otherwise be read on a wake's line just beside it.
+        f.brightnessDifference.setTo(0, whitening);
+        f.difference.setTo(0, whitening);
         cv::Mat skier = ((most > sure) | (mostColour > sureColour)) & ~whitening;
         cv::morphologyEx(skier, skier, cv::MORPH_CLOSE, joining);
         // The figure grown along its rows into the faint pixels it touches,

@@ -417,6 +417,14 @@ private:
     std::vector<std::pair<double, double>> refitAcross(Landing& landing) const;
     std::expected<JumpProposal, QString> fitLanding(const Flight& flight, std::vector<TailSighting>* sightings) const;
 
+    // The last frame `seconds` after the flight's touchdown, and 8 frames
+    // after it at least.
+    std::int64_t lastFrameOnWater(const Flight& flight, double seconds) const
+    {
+        return static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate))
+            + std::max<std::int64_t>(8, std::lround(seconds * m_rate));
+    }
+
     RecordingFrames& m_frames;
     const CourseGeometry& m_geometry;
     JumpLine m_line;
@@ -549,8 +557,7 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
     // On the water for 0.5 s: the skis' band on those frames places the
     // point of contact across the course (the tails are fitted over the
     // first 0.4 s, see tailsSeconds).
-    const std::int64_t last
-        = std::min<std::int64_t>(m_count - 1, touchdownFrame + std::max<std::int64_t>(8, std::lround(0.5 * m_rate)));
+    const std::int64_t last = std::min<std::int64_t>(m_count - 1, lastFrameOnWater(flight, 0.5));
     cv::Rect2d area;
     bool areaSet = false;
     for (std::int64_t n = first; n <= last; ++n) {
@@ -888,8 +895,7 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
     // The tails as far as the run on the water stays near the thrown path:
     // later frames would only weigh the run, where the skis' lower edge is
     // found a little low, against the touch.
-    const std::int64_t lastTails = static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate))
-        + std::max<std::int64_t>(8, std::lround(tailsSeconds * m_rate));
+    const std::int64_t lastTails = lastFrameOnWater(flight, tailsSeconds);
     std::vector<std::pair<double, QPointF>> seen; // seconds, tails
     for (int round = 0; round < 3; ++round) {
         seen.clear();

@@ -116,6 +116,11 @@ std::vector<QPointF> SkiBandMiddles(const QImage& picture, QPoint origin, QPoint
             return {};
         way = {0.0f, skis[1] / colourStep, skis[2] / colourStep};
     }
+    // Skis seen in brightness that also have a colour of their own: a row
+    // joins their run only when its colour is half the skis' or more, so a
+    // wake's white line touching them is not taken for a part of them.
+    const bool hued = way[0] != 0.0f && colourStep >= weakest;
+    const Levels hue{0.0f, skis[1] / std::max(colourStep, 1.0f), skis[2] / std::max(colourStep, 1.0f)};
     std::vector<QPointF> middles;
     for (const Column& column : kept) {
         const int rows = static_cast<int>(column.excess.size());
@@ -129,9 +134,13 @@ std::vector<QPointF> SkiBandMiddles(const QImage& picture, QPoint origin, QPoint
         if (weight[static_cast<std::size_t>(peak)] < weakest || peak == 0 || peak == rows - 1)
             continue;
         int runFrom = peak, runTo = peak;
-        while (runFrom > 0 && weight[static_cast<std::size_t>(runFrom - 1)] > 0.0)
+        const auto skiLike = [&](int i) {
+            const Levels& excess = column.excess[static_cast<std::size_t>(i)];
+            return weight[static_cast<std::size_t>(i)] > 0.0 && (!hued || 2.0f * dot(excess, hue) >= colourStep);
+        };
+        while (runFrom > 0 && skiLike(runFrom - 1))
             --runFrom;
-        while (runTo + 1 < rows && weight[static_cast<std::size_t>(runTo + 1)] > 0.0)
+        while (runTo + 1 < rows && skiLike(runTo + 1))
             ++runTo;
         double sum = 0.0, moment = 0.0;
         for (int i = runFrom; i <= runTo; ++i) {

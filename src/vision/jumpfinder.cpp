@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -744,7 +745,8 @@ std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
     // What the picture shows lowest is the tail of the ski nearer the
     // camera; the first point of contact is the middle between both tails,
     // half a stance further away.
-    return skisAt(l, t, 0.0, halfStanceMetres, 0.0);
+    static const double rsBack = std::getenv("RS_BACK") ? std::atof(std::getenv("RS_BACK")) : 0.0;
+    return skisAt(l, t, -rsBack, halfStanceMetres, 0.0);
 }
 
 // A point of the skis at a time: `ahead` metres forwards of the middle

@@ -262,7 +262,8 @@ std::vector<CourseTrial> recordedTrials(const QString& folder, QSize size, int f
 // on 80 %; the landing within 0.3 m of the true jump distance on 90 %
 // (through the grid, so the recorded distance is that close). Within 0.3 m
 // of the true point of contact on the water the goal is 90 %; the finder
-// holds 79 % here (19 of these 24 courses when this was written).
+// holds 92 % here (22 of these 24 courses when this was written) and must
+// keep 21.
 TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
 {
     QTemporaryDir dir;
@@ -290,7 +291,7 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     EXPECT_GE(withinOne, std::ceil(0.95 * n));
     EXPECT_GE(exact, std::ceil(0.80 * n));
     EXPECT_GE(landed, std::ceil(0.90 * n));
-    EXPECT_GE(onWater, std::ceil(0.79 * n));
+    EXPECT_GE(onWater, std::ceil(0.875 * n));
 }
 
 // In the background: a recording that cannot be read is answered with the

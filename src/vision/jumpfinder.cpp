@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -21,6 +20,9 @@ namespace {
 constexpr double gravity = 9.81;
 // From the middle between the skis to the middle of either ski.
 constexpr double halfStanceMetres = 0.11;
+// A ski's rounded end reaches this far behind where its running surface
+// first meets the water, and its middle stands this high above the water.
+constexpr double halfSkiThicknessMetres = 0.045;
 // A ski this much brighter or darker than the water shows its edge in
 // brightness.
 constexpr double minimumBrightnessStep = 16.0;
@@ -744,9 +746,9 @@ std::optional<QPointF> JumpAnalysis::tailsAt(const Landing& l, double t) const
 {
     // What the picture shows lowest is the tail of the ski nearer the
     // camera; the first point of contact is the middle between both tails,
-    // half a stance further away.
-    static const double rsBack = std::getenv("RS_BACK") ? std::atof(std::getenv("RS_BACK")) : 0.0;
-    return skisAt(l, t, -rsBack, halfStanceMetres, 0.0);
+    // half a stance further away, and a little ahead of the rearmost point
+    // of the skis' rounded ends.
+    return skisAt(l, t, -halfSkiThicknessMetres, halfStanceMetres, 0.0);
 }
 
 // A point of the skis at a time: `ahead` metres forwards of the middle
@@ -807,7 +809,7 @@ std::vector<std::pair<double, double>> JumpAnalysis::refitAcross(Landing& landin
     const double nearest = 0.35, farthest = 0.8; // metres ahead of the tails
     const double settled = 0.13;                 // seconds after contact
     const double planing = std::tan(ridingPitchDegrees * std::numbers::pi / 180.0);
-    const double middleLift = 0.045; // half a ski's thickness
+    const double middleLift = halfSkiThicknessMetres;
     std::vector<std::pair<double, double>> seen; // seconds, band middle at the tails
     for (const Figure& f : m_figures) {
         const double t = f.frame / m_rate;

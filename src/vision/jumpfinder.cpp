@@ -841,9 +841,11 @@ std::vector<std::pair<double, double>> JumpAnalysis::refitAcross(Landing& landin
     if (seen.size() < 3)
         return seen;
     // The point of contact's distance from the camera and the run's turn,
-    // by Gauss-Newton; a turn of 0.05 counts as a pixel off.
+    // by Gauss-Newton; a turn of 0.2 counts as a pixel off. Held any closer
+    // to none, the turn of a short jump from the ramp's side is cut short
+    // and the point of contact goes with it.
     const double delta = 0.01;
-    const double turnScale = 0.05;
+    const double turnScale = 0.2;
     for (int step = 0; step < 5; ++step) {
         cv::Matx22d normal = cv::Matx22d::zeros();
         cv::Vec2d gradient(0.0, 0.0);

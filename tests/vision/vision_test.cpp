@@ -87,23 +87,26 @@ struct BandCase {
     const char* name;
     QRgb skis;
     QRgb water;
-    bool foamBelow; // a streak of white foam along the band's lower edge
+    int whiteFrom;  // rows of white foam or a wake's line from this row on
+    int whiteRows;  // (a line dimmer than bright skis, as on the water)
     bool jpeg;
     double tolerance; // pixels; below 0: no band is seen
 };
 
 // The skis' band placed to a fraction of a pixel whether it is darker,
-// brighter or only of another colour than the water, beside foam and
-// through JPEG; water alone shows none.
+// brighter or only of another colour than the water, beside foam or a
+// wake's white line and through JPEG; water alone shows none.
 TEST(SkiBand, MiddleFoundToAFractionOfAPixel)
 {
     const BandCase cases[] = {
-        {"dark skis", qRgb(40, 36, 60), qRgb(30, 75, 95), false, false, 0.05},
-        {"dark skis beside foam", qRgb(40, 36, 60), qRgb(30, 75, 95), true, false, 0.15},
-        {"bright skis", qRgb(220, 190, 40), qRgb(30, 75, 95), false, false, 0.05},
-        {"skis as bright as the water", qRgb(150, 40, 30), qRgb(30, 80, 110), false, false, 0.1},
-        {"dark skis through JPEG", qRgb(40, 36, 60), qRgb(30, 75, 95), true, true, 0.25},
-        {"water alone", qRgb(30, 75, 95), qRgb(30, 75, 95), false, false, -1.0},
+        {"dark skis", qRgb(40, 36, 60), qRgb(30, 75, 95), 0, 0, false, 0.05},
+        {"dark skis beside foam", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, false, 0.15},
+        {"dark skis under a wake's line", qRgb(40, 36, 60), qRgb(30, 75, 95), 14, 2, false, 0.1},
+        {"bright skis", qRgb(220, 190, 40), qRgb(30, 75, 95), 0, 0, false, 0.05},
+        {"bright skis touching a wake's line", qRgb(220, 190, 40), qRgb(30, 75, 95), 17, 2, false, 0.1},
+        {"skis as bright as the water", qRgb(150, 40, 30), qRgb(30, 80, 110), 0, 0, false, 0.1},
+        {"dark skis through JPEG", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, true, 0.25},
+        {"water alone", qRgb(30, 75, 95), qRgb(30, 75, 95), 0, 0, false, -1.0},
     };
     const double middle = 20.3, thickness = 2.6; // picture pixels
     const QPoint origin(100, 200);
@@ -118,8 +121,8 @@ TEST(SkiBand, MiddleFoundToAFractionOfAPixel)
             const auto mix = [&](int w, int s) { return int(std::lround(w + (s - w) * covered)); };
             QRgb row = qRgb(mix(qRed(c.water), qRed(c.skis)), mix(qGreen(c.water), qGreen(c.skis)),
                             mix(qBlue(c.water), qBlue(c.skis)));
-            if (c.foamBelow && y == int(middle + thickness / 2.0) + 1)
-                row = qRgb(230, 236, 240);
+            if (y >= c.whiteFrom && y < c.whiteFrom + c.whiteRows)
+                row = c.whiteRows > 1 ? qRgb(150, 165, 170) : qRgb(230, 236, 240);
             for (int x = 0; x < picture.width(); ++x)
                 picture.setPixel(x, y, row);
         }

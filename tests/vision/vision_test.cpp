@@ -87,8 +87,9 @@ struct BandCase {
     const char* name;
     QRgb skis;
     QRgb water;
-    int whiteFrom;  // rows of white foam or a wake's line from this row on
-    int whiteRows;  // (a line dimmer than bright skis, as on the water)
+    int whiteFrom; // rows of white foam or a wake's line from this row on
+    int whiteRows;
+    QRgb white;
     bool jpeg;
     double tolerance; // pixels; below 0: no band is seen
 };
@@ -98,15 +99,17 @@ struct BandCase {
 // wake's white line and through JPEG; water alone shows none.
 TEST(SkiBand, MiddleFoundToAFractionOfAPixel)
 {
+    // A wake's line is lighter water, dimmer than bright skis.
+    const QRgb foam = qRgb(230, 236, 240), wakeLine = qRgb(150, 165, 170);
     const BandCase cases[] = {
-        {"dark skis", qRgb(40, 36, 60), qRgb(30, 75, 95), 0, 0, false, 0.05},
-        {"dark skis beside foam", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, false, 0.15},
-        {"dark skis under a wake's line", qRgb(40, 36, 60), qRgb(30, 75, 95), 14, 2, false, 0.1},
-        {"bright skis", qRgb(220, 190, 40), qRgb(30, 75, 95), 0, 0, false, 0.05},
-        {"bright skis touching a wake's line", qRgb(220, 190, 40), qRgb(30, 75, 95), 17, 2, false, 0.1},
-        {"skis as bright as the water", qRgb(150, 40, 30), qRgb(30, 80, 110), 0, 0, false, 0.1},
-        {"dark skis through JPEG", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, true, 0.25},
-        {"water alone", qRgb(30, 75, 95), qRgb(30, 75, 95), 0, 0, false, -1.0},
+        {"dark skis", qRgb(40, 36, 60), qRgb(30, 75, 95), 0, 0, foam, false, 0.05},
+        {"dark skis beside foam", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, foam, false, 0.15},
+        {"dark skis under a wake's line", qRgb(40, 36, 60), qRgb(30, 75, 95), 14, 2, wakeLine, false, 0.1},
+        {"bright skis", qRgb(220, 190, 40), qRgb(30, 75, 95), 0, 0, foam, false, 0.05},
+        {"bright skis touching a wake's line", qRgb(220, 190, 40), qRgb(30, 75, 95), 17, 2, wakeLine, false, 0.1},
+        {"skis as bright as the water", qRgb(150, 40, 30), qRgb(30, 80, 110), 0, 0, foam, false, 0.1},
+        {"dark skis through JPEG", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, foam, true, 0.25},
+        {"water alone", qRgb(30, 75, 95), qRgb(30, 75, 95), 0, 0, foam, false, -1.0},
     };
     const double middle = 20.3, thickness = 2.6; // picture pixels
     const QPoint origin(100, 200);
@@ -122,7 +125,7 @@ TEST(SkiBand, MiddleFoundToAFractionOfAPixel)
             QRgb row = qRgb(mix(qRed(c.water), qRed(c.skis)), mix(qGreen(c.water), qGreen(c.skis)),
                             mix(qBlue(c.water), qBlue(c.skis)));
             if (y >= c.whiteFrom && y < c.whiteFrom + c.whiteRows)
-                row = c.whiteRows > 1 ? qRgb(150, 165, 170) : qRgb(230, 236, 240);
+                row = c.white;
             for (int x = 0; x < picture.width(); ++x)
                 picture.setPixel(x, y, row);
         }

@@ -125,19 +125,21 @@ std::vector<QPointF> SkiBandMiddles(const QImage& picture, QPoint origin, QPoint
     for (const Column& column : kept) {
         const int rows = static_cast<int>(column.excess.size());
         std::vector<double> weight(static_cast<std::size_t>(rows));
-        int peak = 0;
-        for (int i = 0; i < rows; ++i) {
-            weight[static_cast<std::size_t>(i)] = dot(column.excess[static_cast<std::size_t>(i)], way);
-            if (weight[static_cast<std::size_t>(i)] > weight[static_cast<std::size_t>(peak)])
-                peak = i;
-        }
-        if (weight[static_cast<std::size_t>(peak)] < weakest || peak == 0 || peak == rows - 1)
-            continue;
-        int runFrom = peak, runTo = peak;
         const auto skiLike = [&](int i) {
             const Levels& excess = column.excess[static_cast<std::size_t>(i)];
             return weight[static_cast<std::size_t>(i)] > 0.0 && (!hued || 2.0f * dot(excess, hue) >= colourStep);
         };
+        // The strongest row of the skis' own colour: a wake's line brighter
+        // than yellow skis is not them.
+        int peak = -1;
+        for (int i = 0; i < rows; ++i) {
+            weight[static_cast<std::size_t>(i)] = dot(column.excess[static_cast<std::size_t>(i)], way);
+            if (skiLike(i) && (peak < 0 || weight[static_cast<std::size_t>(i)] > weight[static_cast<std::size_t>(peak)]))
+                peak = i;
+        }
+        if (peak <= 0 || peak == rows - 1 || weight[static_cast<std::size_t>(peak)] < weakest)
+            continue;
+        int runFrom = peak, runTo = peak;
         while (runFrom > 0 && skiLike(runFrom - 1))
             --runFrom;
         while (runTo + 1 < rows && skiLike(runTo + 1))

@@ -107,6 +107,7 @@ TEST(SkiBand, MiddleFoundToAFractionOfAPixel)
         {"dark skis under a wake's line", qRgb(40, 36, 60), qRgb(30, 75, 95), 14, 2, wakeLine, false, 0.1},
         {"bright skis", qRgb(220, 190, 40), qRgb(30, 75, 95), 0, 0, foam, false, 0.05},
         {"bright skis touching a wake's line", qRgb(220, 190, 40), qRgb(30, 75, 95), 17, 2, wakeLine, false, 0.1},
+        {"bright skis touching brighter foam", qRgb(220, 190, 40), qRgb(30, 75, 95), 17, 2, foam, false, 0.1},
         {"skis as bright as the water", qRgb(150, 40, 30), qRgb(30, 80, 110), 0, 0, foam, false, 0.1},
         {"dark skis through JPEG", qRgb(40, 36, 60), qRgb(30, 75, 95), 22, 1, foam, true, 0.25},
         {"water alone", qRgb(30, 75, 95), qRgb(30, 75, 95), 0, 0, foam, false, -1.0},
@@ -267,9 +268,8 @@ std::vector<CourseTrial> recordedTrials(const QString& folder, QSize size, int f
 // The contact frame within one of the truth on 95 % of courses and exact
 // on 80 %; the landing within 0.3 m of the true jump distance on 90 %
 // (through the grid, so the recorded distance is that close). Within 0.3 m
-// of the true point of contact on the water the goal is 90 %; the finder
-// holds 92 % here (22 of these 24 courses when this was written) and must
-// keep 21.
+// of the true point of contact on the water the goal is 90 % (24 of these
+// 24 courses when this was written).
 TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
 {
     QTemporaryDir dir;
@@ -297,7 +297,7 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     EXPECT_GE(withinOne, std::ceil(0.95 * n));
     EXPECT_GE(exact, std::ceil(0.80 * n));
     EXPECT_GE(landed, std::ceil(0.90 * n));
-    EXPECT_GE(onWater, std::ceil(0.875 * n));
+    EXPECT_GE(onWater, std::ceil(0.90 * n));
 }
 
 // In the background: a recording that cannot be read is answered with the

@@ -28,8 +28,12 @@ constexpr double halfSkiThicknessMetres = 0.045;
 constexpr double minimumBrightnessStep = 16.0;
 // The tails are fitted from a little before the touch to this long after.
 constexpr double tailsSeconds = 0.4;
-// Skis planing on the water ride with their tips this much up.
+// Skis planing on the water ride with their tips this much up. They touch
+// down tail first with the tips some degrees higher, which come down
+// within about a tenth of a second.
 constexpr double ridingPitchDegrees = 1.5;
+constexpr double touchdownPitchDegrees = 8.5;
+constexpr double flatteningSeconds = 0.08;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
 constexpr double rampHeight = 1.65;
 
@@ -804,11 +808,10 @@ std::optional<QPointF> JumpAnalysis::skisAt(const Landing& l, double t, double a
 std::vector<std::pair<double, double>> JumpAnalysis::refitAcross(Landing& landing) const
 {
     // The skis are looked at from where the foam of their track under the
-    // tails ends to short of the boots, from when their tips have come down
-    // onto the water. They plane with the tips a little up.
+    // tails ends to short of the boots, from when their tips have nearly
+    // come down onto the water.
     const double nearest = 0.35, farthest = 0.8; // metres ahead of the tails
     const double settled = 0.13;                 // seconds after contact
-    const double planing = std::tan(ridingPitchDegrees * std::numbers::pi / 180.0);
     const double middleLift = halfSkiThicknessMetres;
     std::vector<std::pair<double, double>> seen; // seconds, band middle at the tails
     for (const Figure& f : m_figures) {
@@ -816,8 +819,13 @@ std::vector<std::pair<double, double>> JumpAnalysis::refitAcross(Landing& landin
         if (t < landing.moment + settled)
             continue;
         const auto tail = skisAt(landing, t, 0.0, 0.0, middleLift);
-        const auto from = skisAt(landing, t, nearest, 0.0, middleLift + nearest * planing);
-        const auto to = skisAt(landing, t, farthest, 0.0, middleLift + farthest * planing);
+        // Tips still coming down read as a band too far off on the first
+        // frames, and would turn the run towards the camera.
+        const double flattening = std::exp(-(t - landing.moment) / flatteningSeconds);
+        const double pitch = std::tan(
+            (ridingPitchDegrees + (touchdownPitchDegrees - ridingPitchDegrees) * flattening) * std::numbers::pi / 180.0);
+        const auto from = skisAt(landing, t, nearest, 0.0, middleLift + nearest * pitch);
+        const auto to = skisAt(landing, t, farthest, 0.0, middleLift + farthest * pitch);
         const auto lower = skisAt(landing, t, 0.0, halfStanceMetres, 0.0);
         const auto upper = skisAt(landing, t, 0.0, -halfStanceMetres, 2.0 * middleLift);
         if (!tail || !from || !to || !lower || !upper || !(std::fabs(to->x() - tail->x()) > 4.0))

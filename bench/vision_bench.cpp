@@ -307,7 +307,7 @@ int main(int argc, char** argv)
                     row.buoysFound ? qPrintable(QString::number(row.buoyPixels, 'f', 2)) : "none",
                     row.buoysFound ? (row.buoysRight ? "right" : "WRONG") : "-",
                     row.jumpFound ? qPrintable(QStringLiteral("%1").arg(row.frameError)) : "none",
-                    row.jumpFound ? qPrintable(QString::number(row.waterMetres, 'f', 2)) : "-",
+                    row.jumpFound ? qPrintable(QString::number(row.waterMetres, 'f', 3)) : "-",
                     row.jumpFound ? qPrintable(QString::number(row.alongMetres, 'f', 2)) : "-",
                     row.jumpFound ? qPrintable(QString::number(row.acrossMetres, 'f', 2)) : "-",
                     row.jumpFound ? qPrintable(QString::number(row.nearerMetres, 'f', 2)) : "-",

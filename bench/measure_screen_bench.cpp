@@ -1,7 +1,7 @@
 // The measurement screen with a 4K frame: a redraw of the frame with the
 // grid overlay and the landing mark, fitted and at 4x, and the pointer moving
 // with the magnifier on. Each must stay well under a frame time (16 ms).
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "grid/solvegrid.h"

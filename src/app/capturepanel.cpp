@@ -1,6 +1,6 @@
 #include "app/capturepanel.h"
 
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "capture/audioformats.h"
 #include "capture/storedcamera.h"

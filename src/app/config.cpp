@@ -2,9 +2,9 @@
 
 #include "app/configexit.h"
 #include "app/configload.h"
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "app/configui.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"

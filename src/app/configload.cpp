@@ -1,7 +1,7 @@
 #include "app/configload.h"
 
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "common/datetext.h"
 #include "common/paths.h"

@@ -1,6 +1,6 @@
 #include "app/logviewers.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "app/logselection.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"

@@ -1,5 +1,5 @@
 #include "app/rampscope.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "app/stationicon.h"
 #include "common/clock.h"
 #include "common/qtoperatordialogs.h"

@@ -6,7 +6,7 @@
 #include "app/frmmanual.h"
 #include "app/logviewers.h"
 #include "app/mainform.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "capture/stationcapture.h"
 #include "common/clock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "app/gridscreenrouter.h"
-#include "app/screenmode.h"
+#include "settings/screenmode.h"
 #include "capture/capturedevice.h"
 #include "common/stationfolders.h"
 #include "grid/calibrationline.h"

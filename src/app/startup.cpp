@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "capture/storedcamera.h"
 #include "common/clock.h"
 #include "common/datetext.h"

@@ -1,7 +1,7 @@
 #include "cli/clicommands.h"
 
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "cli/capturecommands.h"
 #include "cli/clidialogs.h"
 #include "cli/fieldsfile.h"

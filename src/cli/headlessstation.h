@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "grid/gridcontext.h"

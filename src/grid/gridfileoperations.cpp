@@ -1,7 +1,7 @@
 #include "grid/gridfileoperations.h"
 
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "common/numbertext.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"

@@ -1,6 +1,6 @@
 #include "grid/setupreport.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "common/numbertext.h"

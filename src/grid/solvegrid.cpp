@@ -1,6 +1,6 @@
 #include "grid/solvegrid.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/numbertext.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"

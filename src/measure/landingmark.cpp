@@ -1,6 +1,6 @@
 #include "measure/landingmark.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/numbertext.h"
 #include "grid/calibrationstate.h"
 #include "grid/overlay.h"

@@ -1,6 +1,6 @@
 #include "measure/measure.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/operatordialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screenmode.h"
+#include "settings/screenmode.h"
 #include "grid/calibrationline.h"
 #include "grid/overlay.h"
 #include "measure/exchangedirectory.h"

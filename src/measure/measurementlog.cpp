@@ -1,6 +1,6 @@
 #include "measure/measurementlog.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "common/numbertext.h"

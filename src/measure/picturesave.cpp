@@ -1,6 +1,6 @@
 #include "measure/picturesave.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"

@@ -1,6 +1,6 @@
 #include "setup_screen/grid_setup.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/operatordialogs.h"

@@ -1,6 +1,6 @@
 #include "video/frmsetstart.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
 #include "common/val.h"

@@ -2,9 +2,9 @@
 
 #include "app/capturepanel.h"
 #include "app/skierlist.h"
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "app/frmselectskier.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "capture/capturedevice.h"
 #include "capture/capturenaming.h"
 #include "capture/virtualcamerasource.h"

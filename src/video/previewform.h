@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screenmode.h"
+#include "settings/screenmode.h"
 #include "capture/automaticcapture.h"
 #include "capture/preflight.h"
 #include "video/capturehandover.h"

@@ -2,7 +2,7 @@
 // keys and device values each control leads to.
 #include "app/capturepanel.h"
 #include "app/rampscope.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "capture/stationcapture.h"
 #include "capture/storedcamera.h"
 #include "common/clock.h"

@@ -1,5 +1,5 @@
 // The two log viewers on the offscreen platform, reading a real log.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "app/logviewers.h"
 #include "common/textfile.h"
 #include "support/scripteddialogs.h"

@@ -2,7 +2,7 @@
 #include "app/logviewers.h"
 #include "app/mainform.h"
 #include "app/rampscope.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "common/textfile.h"
 #include "measure/measure.h"

@@ -1,6 +1,6 @@
 #include "app/configload.h"
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"

@@ -15,7 +15,7 @@
 #include "app/frmmanual.h"
 #include "app/mainform.h"
 #include "app/rampscope.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "video/previewform.h"
 #include "common/clock.h"
 #include "support/neutralpaths.h"

@@ -7,7 +7,7 @@
 #include "app/config.h"
 #include "app/mainform.h"
 #include "app/rampscope.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "capture/camerafaults.h"
 #include "capture/ffmpegerror.h"
 #include "capture/lake/lakescene.h"

@@ -1,7 +1,7 @@
 #include "grid/accuracycheck.h"
 
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/textfile.h"

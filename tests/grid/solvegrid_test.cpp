@@ -1,5 +1,5 @@
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/textfile.h"

@@ -1,4 +1,4 @@
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "grid/calibrationstate.h"
 #include "grid/overlay.h"
 #include "measure/landingmark.h"

@@ -1,7 +1,7 @@
 // The measurement screen driven as the operator drives it: the real widget on
 // the offscreen platform, clicks and keys through QTest, every box answered
 // by a script, every file compared byte for byte.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "measure/measure.h"

@@ -10,7 +10,7 @@
 // landing point, records the jump and saves the window as a PNG. Everything
 // it writes goes to a temporary folder; run it under xvfb-run on a machine
 // without a display.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "support/printingdialogs.h"

@@ -1,6 +1,6 @@
 #include "measure/measurestate.h"
 
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "measure/exchangedirectory.h"
 #include "measure/jumpnotes.h"

@@ -11,8 +11,8 @@
 // saves the screen while it asks, as OUT-lines.png) and saves the window as
 // a PNG, and the controls beside the picture as OUT-panel.png. Everything it writes goes to a temporary folder; run
 // it under xvfb-run on a machine without a display.
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "common/operatordialogs.h"
 #include "grid/calibrationstate.h"

@@ -1,13 +1,13 @@
 // The grid set-up screen driven as the operator drives it: the real widget on
 // the offscreen platform, clicks and keys through QTest, every box answered by
 // a script, files compared byte for byte.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "capture/lake/courselake.h"
 #include "capture/lake/coursetruth.h"
 #include "capture/lake/jumpcourse.h"
 #include "app/mainform.h"
 #include "app/rampscope.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/paths.h"

@@ -7,7 +7,7 @@
 // over as a fresh recording tapped at frame 45, steps two frames on and saves
 // the window as a PNG. Everything it writes goes to a temporary folder; run
 // it under xvfb-run on a machine without a display.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "numberedvideo.h"

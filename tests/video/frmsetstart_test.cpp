@@ -2,7 +2,7 @@
 // widget on the offscreen platform with a real recorded video, every box
 // answered by a script, files compared byte for byte and the accepted frame
 // read back from the bitmap.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "measure/measurementlog.h"

@@ -2,8 +2,8 @@
 // name, the recording length setting, the countdown, "Contact", ESC and the
 // hand-over to the frame selection screen.
 #include "app/capturepanel.h"
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "support/scriptedcapture.h"
 #include "support/scripteddialogs.h"
 #include "video/previewform.h"

@@ -3,8 +3,8 @@
 // wakes, birds and light), the rules of arming and of the operator's Start,
 // and the whole chain on the virtual camera filming a day.
 #include "app/capturepanel.h"
-#include "app/configstate.h"
-#include "app/settingsstore.h"
+#include "settings/configstate.h"
+#include "settings/settingsstore.h"
 #include "capture/automaticcapture.h"
 #include "capture/daycamerasource.h"
 #include "capture/lake/coursetruth.h"

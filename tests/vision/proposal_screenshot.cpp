@@ -10,7 +10,7 @@
 // saves the measurement screen with the proposed landing mark as
 // FOLDER/measure-proposal.png. Everything else goes to a temporary folder;
 // run it under xvfb-run on a machine without a display.
-#include "app/configstate.h"
+#include "settings/configstate.h"
 #include "capture/lake/jumpcourse.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"

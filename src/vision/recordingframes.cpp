@@ -22,9 +22,12 @@ public:
         if (n < 0 || n >= frameCount())
             return std::unexpected(QStringLiteral("frame %1 is outside the recording").arg(n));
         const int reduced = m_session->reduceDecoding(shift);
-        // The next frame of a run goes on decoding; any other starts at its
-        // own picture (every MJPEG frame is one).
-        const bool next = n == m_last + 1 && reduced == m_lastReduction;
+        // A frame ahead of the last goes on decoding the run, which the
+        // session continues when that reaches it sooner than a new start: a
+        // long group of pictures is then decoded once, not again from its
+        // key frame for every frame looked at. Any other starts at its own
+        // picture (every MJPEG frame is one).
+        const bool ahead = n > m_last && reduced == m_lastReduction;
         QImage picture;
         const auto decoded = m_session->decodeThrough(
             n,
@@ -32,7 +35,7 @@ public:
                 if (shown == n)
                     picture = m_converter.toBgr(decodedPicture);
             },
-            next ? DecodeSession::Pace::Everything : DecodeSession::Pace::OnlyWhatFrameNeeds);
+            ahead ? DecodeSession::Pace::Everything : DecodeSession::Pace::OnlyWhatFrameNeeds);
         if (!decoded)
             return std::unexpected(decoded.error().text);
         if (picture.isNull())

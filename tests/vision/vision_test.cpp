@@ -207,13 +207,14 @@ TEST(CourseGeometry, CameraBehindTheGridIsTheCoursesCamera)
 
 // Frames read small for the quick look are the frames the station shows
 // under the same numbers, whatever the reading order, size or codec (MJPEG
-// decodes small, others are made small after decoding), with dropped-frame
+// decodes small, others are made small after decoding; frames skipped ahead,
+// also across a key frame, as the quick look reads them), with dropped-frame
 // slots and sideways phone pictures as the player shows them.
 TEST(RecordingFrames, SmallFramesAreTheFramesShown)
 {
     const TestVideos::Kind kinds[] = {TestVideos::Kind::Mjpeg, TestVideos::Kind::MjpegDroppedFrames,
                                       TestVideos::Kind::H264, TestVideos::Kind::Mp4Sideways};
-    const std::pair<std::int64_t, int> reads[] = {{0, 2}, {1, 2}, {2, 2}, {37, 0}, {38, 0}, {10, 2}, {11, 1}, {59, 1}};
+    const std::pair<std::int64_t, int> reads[] = {{0, 2}, {1, 2}, {2, 2}, {37, 0}, {38, 0}, {10, 2}, {11, 1}, {13, 1}, {29, 1}, {31, 1}, {59, 1}};
     for (const TestVideos::Kind kind : kinds) {
         if (!TestVideos::Available(kind))
             continue;

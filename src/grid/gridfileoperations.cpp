@@ -486,9 +486,11 @@ void grid_input_edited(GridContext& context, const QString& fieldName)
     if (!known)
         return; // a box that does not describe the grid (path, description, picture size)
 
+    // The grid on the screen no longer is the grid that was solved: it
+    // measures again only once Complete has solved it (or a file is loaded).
+    cal.setReady(f.selectedGrid(), false);
     context.screens.setSetupStatusPicture(false);
     forget_grid_file(context);
     context.screens.setAccuracyControlsVisible(false);
     context.screens.clearAccuracyIndicator();
-    cal.allGridsReady = false;
 }

@@ -423,12 +423,7 @@ void Rampscope::wireConfigScreen()
         for (int n = 1; n <= count; ++n)
             if (main.gridPictureName(n).isEmpty())
                 main.setMainGridPicture(n, m_calibration.isReady(n));
-        // A grid added is not set up yet, and no distance may be taken until
-        // it is; one taken away no longer counts.
-        bool ready = true;
-        for (int n = 1; n <= count; ++n)
-            ready = ready && m_calibration.isReady(n);
-        m_calibration.allGridsReady = ready;
+        m_calibration.gridCountChanged(count);
     });
     QObject::connect(screen, &Config::gridsToReload, screen, [this] { reloadGrids(); });
     QObject::connect(screen, &Config::measureConfigurationChanged, screen,

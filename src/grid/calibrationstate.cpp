@@ -27,6 +27,8 @@ bool CalibrationState::isReady(int n) const
 void CalibrationState::setReady(int n, bool ready)
 {
     gridReady[indexOf(n)] = ready;
+    if (!ready)
+        allGridsReady = false;
 }
 
 void CalibrationState::selectGrid(int n)
@@ -53,4 +55,10 @@ void CalibrationState::updateAllGridsReady(int gridCount)
         || (gridCount == 2 && gridReady[0] && gridReady[1]) || (gridCount == 1 && gridReady[0]);
     if (ready)
         allGridsReady = true;
+}
+
+void CalibrationState::gridCountChanged(int gridCount)
+{
+    const int configured = std::clamp(gridCount, 1, maxGrids);
+    allGridsReady = std::all_of(gridReady.begin(), gridReady.begin() + configured, [](bool ready) { return ready; });
 }

@@ -45,6 +45,9 @@ struct CalibrationState {
     GridRecord& grid(int n);
     const GridRecord& grid(int n) const;
     bool isReady(int n) const;
+    // A grid made not ready takes allGridsReady with it: no distance may be
+    // taken until that grid is solved (or loaded) again and the rule below
+    // finds every configured grid ready.
     void setReady(int n, bool ready);
 
     // Copies grid n's record into the live state (corners, coefficients,
@@ -56,4 +59,8 @@ struct CalibrationState {
     // Sets allGridsReady when every configured grid 1..gridCount is ready;
     // otherwise leaves it as it was.
     void updateAllGridsReady(int gridCount);
+    // The number of configured grids changed: allGridsReady says whether
+    // every one of them is ready, a grid added being not set up yet and one
+    // taken away no longer counting.
+    void gridCountChanged(int gridCount);
 };

@@ -171,7 +171,11 @@ void installGrid(GridContext& context, int grid, const QString& path, const Grid
     f.grid_select = gridCaption(grid);
     cal.currentGrid = grid;
 
-    // Accuracy labels of the grid shown before belong to other corners.
+    // What the screen said of the grid shown before (the solve's words, the
+    // check buoy's hint, the accuracy labels) is not about this one; the
+    // status picture turns ready only once this grid is found to be.
+    context.screens.setSetupStatusPicture(false);
+    context.screens.hideCheckBuoyHint();
     context.screens.clearAccuracyIndicator();
 }
 
@@ -428,7 +432,18 @@ bool load_grid_file_by_path(GridContext& context, const QString& path, int grid)
 
 void forget_grid_file(GridContext& context)
 {
+    if (context.config.reportInProgress)
+        return;
     forgetGrid(context, context.fields.selectedGrid());
+    // The boxes stop naming the file too, or the next Complete would report
+    // and store the edited grid under a file that does not hold it. A
+    // description the operator typed for a grid without a file stays.
+    GridSetupFields& f = context.fields;
+    if (f.ipt_file_description == QLatin1String(GridSetupFields::noFile))
+        return;
+    f.ipt_file_description = QString::fromLatin1(GridSetupFields::noFile);
+    f.ipt_file_description_2.clear();
+    context.screens.setupFieldsChanged();
 }
 
 void grid_input_edited(GridContext& context, const QString& fieldName)
@@ -486,9 +501,11 @@ void grid_input_edited(GridContext& context, const QString& fieldName)
     if (!known)
         return; // a box that does not describe the grid (path, description, picture size)
 
+    // The grid on the screen no longer is the grid that was solved: it
+    // measures again only once Complete has solved it (or a file is loaded).
+    cal.setReady(f.selectedGrid(), false);
     context.screens.setSetupStatusPicture(false);
     forget_grid_file(context);
     context.screens.setAccuracyControlsVisible(false);
     context.screens.clearAccuracyIndicator();
-    cal.allGridsReady = false;
 }

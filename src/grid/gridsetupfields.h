@@ -38,7 +38,9 @@ struct GridSetupFields {
     QString txtPicWidth = QStringLiteral("Text1");
     QString txtPicHeight = QStringLiteral("Text1");
 
-    QString ipt_file_description = QStringLiteral("No File");
+    // What ipt_file_description shows for a grid without a set-up file.
+    static constexpr const char* noFile = "No File";
+    QString ipt_file_description = QString::fromLatin1(noFile);
     QString ipt_file_description_2;
 
     QString grid_select = QStringLiteral("Grid 1");

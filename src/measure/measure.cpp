@@ -85,10 +85,10 @@ void setTextIfChanged(QLineEdit* box, const QString& text)
         box->setText(text);
 }
 
-// "&Grid 2" names grid 2.
-int gridOfCaption(const QString& caption)
+// Set_grid's caption for grid n: "&Grid 2".
+QString gridCaption(int grid)
 {
-    return caption.isEmpty() ? 1 : static_cast<int>(Val(caption.right(1)));
+    return QStringLiteral("&Grid ") + QString::number(grid);
 }
 
 } // namespace
@@ -555,7 +555,8 @@ void Measure::pollClipboardFlag()
 
 void Measure::selectNextGrid()
 {
-    const int shown = gridOfCaption(m_ui->Set_grid->text());
+    // From the grid whose transform is in use, whichever screen chose it.
+    const int shown = m_env.calibration.currentGrid;
     int next = 1;
     if (shown == 1)
         next = 2;
@@ -570,8 +571,6 @@ void Measure::selectNextGrid()
                               {}, OperatorDialogs::Icon::Warning);
         return;
     }
-    m_ui->Set_grid->setText(QStringLiteral("&Grid ") + QString::number(next));
-
     m_overlay.reset();
     m_ui->clearFarBuoyLabels();
     CalibrationState& calibration = m_env.calibration;
@@ -589,6 +588,9 @@ void Measure::drawLineTwips(double x1, double y1, double x2, double y2, const QC
 void Measure::show_the_grid()
 {
     MeasureUi& ui = *m_ui;
+    // The button names the grid measured on: the set-up screen may have
+    // handed another one back since the button was last pressed.
+    ui.Set_grid->setText(gridCaption(m_env.calibration.currentGrid));
     m_calibrationLines.clear(); // the form's drawings are cleared first
     const ConfigState& config = m_env.config;
     const MeasureOverlay overlay = MeasureOverlayFrom(m_env.calibration, config.boxLineOff);

@@ -567,10 +567,11 @@ void Grid_Setup::showGrid(int grid)
     writeBox(QStringLiteral("ipt_file_description_2"), record.description);
 
     // What the screen shows of the grid's state belongs to the grid now on
-    // it: the hint and the accuracy labels of the grid shown before go, and
-    // a grid that is not ready shows so.
+    // it: the solve's words, the hint and the accuracy labels of the grid
+    // shown before go, and a grid that is not ready shows so.
     hideCheckBuoyHint();
     clearAccuracyIndicator();
+    hideSolveSummary();
     const bool ready = calibration.isReady(grid);
     setSetupStatusPicture(ready);
     setAccuracyControlsVisible(ready);
@@ -718,10 +719,14 @@ void Grid_Setup::setSetupStatusPicture(bool ready)
     m_statusPicture = QString::fromLatin1(ready ? readyPicture : notReadyPicture);
     m_ui->showGridState(ready);
     m_ui->grid_state_icon->setProperty("pictureName", m_statusPicture);
-    if (!ready) {
-        m_ui->lblSolveSummary->hide();
-        m_ui->lblGridView->hide();
-    }
+    if (!ready)
+        hideSolveSummary();
+}
+
+void Grid_Setup::hideSolveSummary()
+{
+    m_ui->lblSolveSummary->hide();
+    m_ui->lblGridView->hide();
 }
 
 void Grid_Setup::setSolveSummary(const QString& text)

@@ -183,6 +183,9 @@ private:
     void applyPictureSize(const QImage& picture);
     void handOverGridOne();
     void showAccuracyLabels(const AccuracyCheckResult& result);
+    // The words of the last successful solve (check buoy's residual, field
+    // of view and front ratio) taken off the screen.
+    void hideSolveSummary();
     void stopKeys();
 
     Environment m_env;

@@ -98,7 +98,7 @@ TEST(Transform, TournamentTypeSetting)
     EXPECT_EQ(TournamentTypeFromSetting(QString()), TournamentType::Normal);
 }
 
-TEST(CalibrationState, AllGridsReadyOnlyEverTurnsOn)
+TEST(CalibrationState, AllGridsReadyTurnsOnWithTheLastGridAndOffWithAnyOne)
 {
     CalibrationState state;
     state.setReady(1, true);
@@ -107,9 +107,14 @@ TEST(CalibrationState, AllGridsReadyOnlyEverTurnsOn)
     state.setReady(2, true);
     state.updateAllGridsReady(2);
     EXPECT_TRUE(state.allGridsReady);
+    state.setReady(1, true); // ready again: nothing changes
+    EXPECT_TRUE(state.allGridsReady);
+    // A grid no longer ready may not measure, whoever recomputes the rule
+    // next.
     state.setReady(2, false);
+    EXPECT_FALSE(state.allGridsReady);
     state.updateAllGridsReady(2);
-    EXPECT_TRUE(state.allGridsReady); // left as it was
+    EXPECT_FALSE(state.allGridsReady);
 }
 
 TEST(CalibrationState, GridNumbersOutsideTheTableAreClamped)

@@ -160,15 +160,17 @@ TEST_F(LogViewers, EachViewerClosesWithItsExitButtonOrEsc)
         QSignalSpy view(v.viewer, &LogViewerBase::viewRequested);
         v.viewer->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
-        control<QPushButton>(*v.viewer, v.exit)->click();
-        EXPECT_FALSE(v.viewer->isVisible()) << v.exit;
-
-        v.viewer->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
         auto* list = control<QListWidget>(*v.viewer, v.list);
         clickLine(list, 0);
         QTest::keyClick(list, Qt::Key_Escape);
         EXPECT_FALSE(v.viewer->isVisible()) << v.list;
+
+        v.viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
+        auto* exit = control<QPushButton>(*v.viewer, v.exit);
+        ASSERT_NE(exit, nullptr);
+        exit->click();
+        EXPECT_FALSE(v.viewer->isVisible()) << v.exit;
         EXPECT_EQ(view.count(), 0) << "leaving views nothing";
     }
 }

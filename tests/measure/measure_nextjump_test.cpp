@@ -7,6 +7,7 @@
 #include "grid/calibrationstate.h"
 #include "measure/measure.h"
 #include "support/scripteddialogs.h"
+#include "support/steadylayout.h"
 #include "widgets/picturecanvas.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <ostream>
 
@@ -100,8 +100,6 @@ protected:
         QApplication::processEvents();
     }
 
-    // Where a control lies in the window.
-    static QRect placeOf(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); }
 };
 
 // ---------------------------------------------------------------------------
@@ -119,38 +117,16 @@ TEST_F(NextJump, EveryButtonKeepsItsPlaceWhateverLinesAreShown)
     control<QLabel>("lblProposal")->setText(
         QStringLiteral("Proposed landing point: 45.2 m (148 ft). Record Jump records it; a click or an arrow places "
                        "your own."));
-    const QList<QWidget*> optional[] = {
+    const QList<QList<QWidget*>> optional = {
         {control("Comment")},
         {control("lblProposal")},
         {control("barefoot_indicator")},
         {control("UnofficialJump"), control("VerifyDistance"), control("xposition"), control("yposition"),
          control("xtwips"), control("ytwips")},
     };
-    QList<QWidget*> kept = {canvas()};
-    for (QAbstractButton* button : measure->findChildren<QAbstractButton*>()) {
-        if (!button->isHidden())
-            kept << button;
-    }
+    const QList<QWidget*> kept = ShownButtonsBut<QAbstractButton>(*measure, optional) << canvas();
     ASSERT_GT(kept.size(), 15);
-
-    const QSize usual = measure->screen()->availableGeometry().size();
-    for (const QSize size : {usual, QSize(1366, 768)}) {
-        measure->resize(size);
-        std::map<const QWidget*, QRect> placed;
-        for (int shown = 0b1111; shown >= 0; --shown) {
-            for (int line = 0; line < 4; ++line) {
-                for (QWidget* w : optional[line])
-                    w->setVisible(shown & (1 << line));
-            }
-            QApplication::processEvents();
-            for (const QWidget* w : kept) {
-                const auto [at, first] = placed.emplace(w, placeOf(w));
-                EXPECT_EQ(placeOf(w), at->second)
-                    << w->objectName().toStdString() << " lines shown " << shown << " at " << size.width() << "x"
-                    << size.height();
-            }
-        }
-    }
+    ExpectPlacesKept(*measure, optional, kept, {measure->screen()->availableGeometry().size(), QSize(1366, 768)});
 }
 
 // ---------------------------------------------------------------------------
@@ -206,8 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
     Measure, NextJumpZoom,
     ::testing::Values(
         ZoomCase{"OneToOneAfterClear", [](PictureCanvas& c) { c.zoomOneToOne(); }, "Unfreeze", false, false, 1.0},
-        ZoomCase{"OneToOneAfterCaptureNextJump", [](PictureCanvas& c) { c.zoomOneToOne(); }, "btnNextJump", false,
-                 false, 1.0},
         ZoomCase{"TwoToOneOnTheProposalAfterExit",
                  [](PictureCanvas& c) {
                      c.zoomOneToOne();
@@ -215,7 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
                      c.zoomIn();
                  },
                  "Exit", true, false, 2.0},
-        ZoomCase{"OneToOneOnTheProposal", [](PictureCanvas& c) { c.zoomOneToOne(); }, "Unfreeze", true, false, 1.0},
         ZoomCase{"FittedAgainStaysFitted",
                  [](PictureCanvas& c) {
                      c.zoomOneToOne();

@@ -6,11 +6,11 @@
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "support/scripteddialogs.h"
+#include "support/steadylayout.h"
 #include "video/frmsetstart.h"
 #include "video/frmsetstartui.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -45,7 +44,7 @@ TEST(FrameSelectionLayout, ThePictureAndEveryButtonKeepTheirPlace)
     screen.findChild<QLabel*>(QStringLiteral("lblProposal"))
         ->setText(QStringLiteral("Proposed first contact: frame 137, found in the picture. The player stays where it "
                                  "is; step there to check it."));
-    const QList<QWidget*> optional[] = {
+    const QList<QList<QWidget*>> optional = {
         {control("lblProposal")},
         {control("Command7"), control("Text7"), control("Label2"), control("txtEndLoop"), control("Label6"),
          control("cbPlayAfter"), control("cmdPlayAndPause")},
@@ -54,34 +53,9 @@ TEST(FrameSelectionLayout, ThePictureAndEveryButtonKeepTheirPlace)
         {control("Label11")},
         {control("Label8")},
     };
-    constexpr int lines = 6;
-    QList<QWidget*> kept = {control("MediaPlayer1")};
-    for (QAbstractButton* button : screen.findChildren<QAbstractButton*>()) {
-        bool comesAndGoes = false;
-        for (const QList<QWidget*>& group : optional)
-            comesAndGoes = comesAndGoes || group.contains(button);
-        if (!comesAndGoes && !button->isHidden())
-            kept << button;
-    }
+    const QList<QWidget*> kept = ShownButtonsBut<QAbstractButton>(screen, optional) << control("MediaPlayer1");
     ASSERT_GT(kept.size(), 8);
-
-    const auto placeOf = [](const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); };
-    for (const QSize size : {screen.screen()->availableGeometry().size(), QSize(1366, 768)}) {
-        screen.resize(size);
-        std::map<const QWidget*, QRect> placed;
-        for (int shown = (1 << lines) - 1; shown >= 0; --shown) {
-            for (int line = 0; line < lines; ++line) {
-                for (QWidget* w : optional[line])
-                    w->setVisible(shown & (1 << line));
-            }
-            QApplication::processEvents();
-            for (const QWidget* w : kept) {
-                const auto at = placed.emplace(w, placeOf(w)).first;
-                EXPECT_EQ(placeOf(w), at->second) << w->objectName().toStdString() << " lines shown " << shown
-                                                  << " at " << size.width() << "x" << size.height();
-            }
-        }
-    }
+    ExpectPlacesKept(screen, optional, kept, {screen.screen()->availableGeometry().size(), QSize(1366, 768)});
 }
 
 } // namespace

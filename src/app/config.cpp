@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/val.h"
 #include "grid/transform.h"
+#include "measure/exchangedirectory.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -86,13 +87,17 @@ void Config::connectControls()
         m_env.settings.WriteSetting(QStringLiteral("SetupFiles"), text);
     });
     connect(ui.QXIOPathName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // One of the station's own folders is never used, not even for a
+        // moment; the operator is told on leaving the box.
+        if (exchangeFolderRefusal(text))
+            return;
         m_env.settings.WriteSetting(QStringLiteral("QXIOPath"), text);
         applyExchangeFolder(text);
     });
-    connect(ui.QXIOPathName, &QLineEdit::editingFinished, this, &Config::checkExchangeFolder);
+    connect(ui.QXIOPathName, &QLineEdit::editingFinished, this, &Config::settleExchangeFolder);
     connect(ui.btnFindQXIO, &QPushButton::clicked, this, [this] {
         findDirectory(m_ui->QXIOPathName, QStringLiteral("Scoring exchange folder"));
-        checkExchangeFolder();
+        settleExchangeFolder();
     });
     connect(ui.btnFindResults, &QPushButton::clicked, this, [this] { findFile(m_ui->ResultsPathName); });
     connect(ui.btnFindNames, &QPushButton::clicked, this, [this] { findFile(m_ui->SkierNameFile); });
@@ -192,6 +197,16 @@ void Config::load()
         const QSignalBlocker blocker(ui.QXIOPathName);
         ui.QXIOPathName->setText(settings.ReadSetting(QStringLiteral("QXIOPath")));
     }
+    // A stored folder that is one of the station's own (stored before such
+    // folders were refused, or a folder moved since) gives way to the default.
+    if (const auto refusal = exchangeFolderRefusal(ui.QXIOPathName->text())) {
+        const QSignalBlocker blocker(ui.QXIOPathName);
+        ui.QXIOPathName->clear();
+        applyExchangeFolder({});
+        m_env.dialogs.message(*exchangeFolderRefusal(settings.ReadSetting(QStringLiteral("QXIOPath"))), {},
+                              OperatorDialogs::Icon::Warning);
+    }
+    m_committedExchangeText = ui.QXIOPathName->text();
     applyExchangeFolder(ui.QXIOPathName->text());
     chooseScoringLink(settings.ReadSetting(QStringLiteral("SCORIX"), QStringLiteral("0")) == QLatin1String("1"));
     if (settings.ReadSetting(QStringLiteral("Loupe"), QStringLiteral("0")) == QLatin1String("1"))
@@ -319,6 +334,34 @@ void Config::applyExchangeFolder(const QString& text)
                              + (folder.isEmpty() ? QString() : QLatin1Char('\n') + QDir::toNativeSeparators(folder)));
 }
 
+std::optional<QString> Config::exchangeFolderRefusal(const QString& text) const
+{
+    // The default is the scoring system's own; only a folder the operator
+    // names can be one of the station's.
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const ConfigState& config = m_env.config;
+    return ExchangeFolderRefusal(text.trimmed(),
+                                 {{QStringLiteral("video folder"), config.videoDirectory},
+                                  {QStringLiteral("captures folder"), config.capturesDirectory},
+                                  {QStringLiteral("set-up files folder"), config.setupFilesDirectory}},
+                                 config.exchangeDirectory);
+}
+
+void Config::settleExchangeFolder()
+{
+    const QString text = m_ui->QXIOPathName->text();
+    if (const auto refusal = exchangeFolderRefusal(text)) {
+        // Put back first: the box loses the focus to the message, which
+        // leaves it again.
+        m_ui->QXIOPathName->setText(m_committedExchangeText);
+        m_env.dialogs.message(*refusal, {}, OperatorDialogs::Icon::Warning);
+        return;
+    }
+    m_committedExchangeText = text;
+    checkExchangeFolder();
+}
+
 void Config::checkExchangeFolder()
 {
     const QString folder = m_env.config.exchangeDirectory;
@@ -367,6 +410,13 @@ void Config::findDirectory(QLineEdit* box, const QString& title)
 void Config::exitAndSave()
 {
     ConfigState& config = m_env.config;
+    // The captures or set-up files folder may have been changed to the
+    // exchange folder since it was chosen.
+    if (const QString named = m_ui->QXIOPathName->text(); exchangeFolderRefusal(named)) {
+        m_ui->QXIOPathName->clear(); // the default from now on
+        m_committedExchangeText.clear();
+        m_env.dialogs.message(*exchangeFolderRefusal(named), {}, OperatorDialogs::Icon::Warning);
+    }
     m_env.settings.WriteSetting(QStringLiteral("TournamentName"), m_ui->TournamentName->text());
     m_env.settings.WriteSetting(QStringLiteral("labelcolor"), config.labelColorName);
 

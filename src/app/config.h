@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class OperatorDialogs;
@@ -105,6 +106,14 @@ private:
     // With the scoring link on, a missing exchange folder is told, once
     // for each folder.
     void checkExchangeFolder();
+    // Why the folder a QXIOPathName text names cannot be the exchange
+    // folder (it is the video, captures or set-up files folder); nothing
+    // when it can.
+    std::optional<QString> exchangeFolderRefusal(const QString& text) const;
+    // The operator left QXIOPathName or chose a folder: one of the
+    // station's own folders is refused, saying why, and the box shows the
+    // folder kept; any other is taken and, when missing, told.
+    void settleExchangeFolder();
     void chooseLoupe(bool ticked);
     void chooseAutomatic(bool on);
     void choosePreroll(int seconds);
@@ -115,4 +124,6 @@ private:
     Environment m_env;
     std::unique_ptr<ConfigUi> m_ui;
     QStringList m_toldMissingFolders;
+    // The QXIOPathName text last settled, which a refused one gives way to.
+    QString m_committedExchangeText;
 };

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -237,19 +238,32 @@ void frmManual::followLink(const QUrl& clicked)
 void frmManual::showPicture(const QString& path)
 {
     if (!m_pictureWindow) {
-        m_pictureWindow = Named(new QScrollArea(this), "manualPicture");
-        m_pictureWindow->setWindowFlag(Qt::Window);
-        m_pictureWindow->setAlignment(Qt::AlignCenter);
-        m_picture = new QLabel(m_pictureWindow);
-        m_pictureWindow->setWidget(m_picture);
+        // A window of its own with a way back: Close, or Esc as on any
+        // dialog (a window manager may give it no close button at all).
+        m_pictureWindow = Named(new QDialog(this), "manualPictureWindow");
+        auto* layout = new QVBoxLayout(m_pictureWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_pictureArea = Named(new QScrollArea(m_pictureWindow), "manualPicture");
+        m_pictureArea->setAlignment(Qt::AlignCenter);
+        m_picture = new QLabel(m_pictureArea);
+        m_pictureArea->setWidget(m_picture);
+        layout->addWidget(m_pictureArea, 1);
+        auto* bottom = new QHBoxLayout;
+        bottom->setContentsMargins(6, 0, 6, 6);
+        bottom->addStretch();
+        auto* close = Named(new QPushButton(QStringLiteral("Close"), m_pictureWindow), "cmdClosePicture");
+        bottom->addWidget(close);
+        layout->addLayout(bottom);
+        connect(close, &QPushButton::clicked, m_pictureWindow, &QWidget::close);
     }
     const QPixmap pixmap(path);
     m_picture->setPixmap(pixmap);
     m_picture->resize(pixmap.size());
     m_pictureWindow->setWindowTitle(QStringLiteral("Rampscope 2005 Manual - ") + QFileInfo(path).fileName());
     // The picture's own size where the screen has room, else the screen.
-    const int frame = 2 * m_pictureWindow->frameWidth();
-    QSize size = pixmap.size() + QSize(frame, frame);
+    const int frame = 2 * m_pictureArea->frameWidth();
+    QSize size = pixmap.size() + QSize(frame, frame)
+        + QSize(0, m_pictureWindow->layout()->itemAt(1)->sizeHint().height());
     if (const QScreen* display = screen())
         size = size.boundedTo(display->availableGeometry().size());
     m_pictureWindow->resize(size);

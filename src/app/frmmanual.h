@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QScrollArea;
 class QTextBrowser;
@@ -54,7 +55,8 @@ private:
     // Each picture's own size, by its name in the manual.
     QHash<QString, QSize> m_pictureSizes;
     int m_fittedWidth = -1;
-    // The picture at full size, a window of its own.
-    QScrollArea* m_pictureWindow = nullptr;
+    // The picture at full size, a window of its own with its Close button.
+    QDialog* m_pictureWindow = nullptr;
+    QScrollArea* m_pictureArea = nullptr;
     QLabel* m_picture = nullptr;
 };

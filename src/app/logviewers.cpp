@@ -119,4 +119,9 @@ PictureLogView::PictureLogView(const ConfigState& config, OperatorDialogs& dialo
                      QStringLiteral("View Picture"), pictureLogEnding, true},
                     config, dialogs, parent)
 {
+    // A way back to the screen below without viewing anything, as the
+    // video log has.
+    auto* dismiss = Named(new QPushButton(QStringLiteral("Exit Picture Log"), this), "cmdDismissPicLog");
+    layout()->addWidget(dismiss);
+    connect(dismiss, &QPushButton::clicked, this, &QDialog::close);
 }

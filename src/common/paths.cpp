@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 bool PathExistsByKind(const QString& path, int kind)
 {
     if (path.isEmpty())
@@ -57,4 +60,26 @@ QString JoinPath(const QString& directory, const QString& name)
     if (IsPathSeparator(directory.back()))
         return directory + name;
     return directory + QLatin1Char('/') + name;
+}
+
+bool SameFolder(const QString& a, const QString& b)
+{
+    const QString first = a.trimmed();
+    const QString second = b.trimmed();
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+    // Asked of the file system when both are there: it knows its links and
+    // whether it tells case apart.
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(QFileInfo(first).filesystemAbsoluteFilePath(),
+                                                  QFileInfo(second).filesystemAbsoluteFilePath(), error);
+    if (!error)
+        return same;
+    const auto cleaned = [](const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); };
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    constexpr Qt::CaseSensitivity platformCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity platformCase = Qt::CaseSensitive;
+#endif
+    return cleaned(first).compare(cleaned(second), platformCase) == 0;
 }

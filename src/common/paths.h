@@ -20,3 +20,10 @@ QString StripOneTrailingSeparator(const QString& path);
 // directory + separator + name, without doubling a separator the directory
 // already ends with.
 QString JoinPath(const QString& directory, const QString& name);
+
+// True when the two texts name one folder, however each is spelled: a
+// trailing separator, "." and ".." steps, a symbolic link on the way, or
+// letters in another case on a file system that ignores case. Folders that
+// do not exist (yet) are compared as written, cleaned of such steps. An
+// empty text names no folder.
+bool SameFolder(const QString& a, const QString& b);

@@ -137,10 +137,21 @@ bool ExchangeDirectory::pollClipboardFlag(const std::function<bool()>& takePictu
 
 void ExchangeDirectory::deleteConsumedPictures() const
 {
-    QDir dir(m_directory);
-    if (m_directory.isEmpty() || !dir.exists())
+    if (m_directory.isEmpty() || !QDir(m_directory).exists())
         return;
-    const QStringList pictures = dir.entryList({QStringLiteral("*.bmp")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : pictures)
-        QFile::remove(dir.filePath(name));
+    QFile::remove(snapshotPath());
+}
+
+std::optional<QString> ExchangeFolderRefusal(const QString& folder, const std::vector<StationFolder>& stationFolders,
+                                             const QString& kept)
+{
+    for (const StationFolder& station : stationFolders) {
+        if (!SameFolder(folder, station.path))
+            continue;
+        return QStringLiteral("The scoring exchange folder cannot be the %1 (%2): the scoring system's files are "
+                              "written and removed there, and the station's own files must stay apart from them. "
+                              "Choose a folder of its own; the scoring link keeps using %3.")
+            .arg(station.role, QDir::toNativeSeparators(station.path), QDir::toNativeSeparators(kept));
+    }
+    return std::nullopt;
 }

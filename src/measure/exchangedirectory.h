@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The status the scoring system receives with each recorded jump.
 enum class ExchangeStatus { OK, Pass, Fall };
@@ -79,7 +80,9 @@ public:
     // up for the next tick.
     bool pollClipboardFlag(const std::function<bool()>& takePicture) const;
 
-    // Deletes every *.bmp in the directory (consumed snapshots). Failures,
+    // Deletes the snapshot the picture supplier left (snapshot.bmp), once
+    // a jump has used it. Nothing else is touched: the folder may be shared,
+    // and a saved contact picture beside it is the day's record. Failures,
     // including a missing directory, are ignored.
     void deleteConsumedPictures() const;
 
@@ -92,3 +95,17 @@ public:
 private:
     QString m_directory;
 };
+
+// One of the station's own folders, by what the operator calls it ("video
+// folder") and where it is.
+struct StationFolder {
+    QString role;
+    QString path;
+};
+
+// Why `folder` cannot be the scoring exchange folder: it is one of the
+// station's own folders, however either is spelled (see SameFolder). The
+// message names the folder's role and path, and `kept`, the exchange folder
+// that stays in use. Nothing for a folder of its own or an empty text.
+std::optional<QString> ExchangeFolderRefusal(const QString& folder, const std::vector<StationFolder>& stationFolders,
+                                             const QString& kept);

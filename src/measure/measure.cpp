@@ -13,6 +13,7 @@
 #include "measure/labeldrag.h"
 #include "measure/measurementlog.h"
 #include "measure/measureui.h"
+#include "measure/measurezoom.h"
 #include "measure/picturesave.h"
 #include "measure/recording.h"
 #include "measure/resultswindow.h"
@@ -309,6 +310,7 @@ void Measure::openFrameToMeasure(const QImage& frame, const FrameOrigin& source)
     activateWindow();
     if (source.proposedLanding)
         showProposedLanding(*source.proposedLanding);
+    m_ui->zoom->frameOpened(m_proposalShown ? std::optional(QPointF(m_state.markX, m_state.markY)) : std::nullopt);
 }
 
 void Measure::closeEvent(QCloseEvent* event)

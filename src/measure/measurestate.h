@@ -73,8 +73,8 @@ QString VerifyCaption(const MeasureState& state);
 // The end of a jump (Unfreeze, caption "Clear", and leaving the screen):
 // distance boxes "m" and "ft", the jump number advanced by one, optJumpOK
 // selected, Comment emptied, the frame no longer frozen, no landing point
-// placed; then every *.bmp
-// of the exchange directory is deleted (failures ignored). The screen
+// placed; then the consumed snapshot of the exchange directory is deleted
+// (failures ignored). The screen
 // itself hides the impact lines, FrozenSign, gif_file_name and the
 // fine-adjustment controls, removes the picture and redraws the overlay.
 void EndJump(MeasureState& state, const ExchangeDirectory& exchange);

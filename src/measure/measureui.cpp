@@ -1,6 +1,8 @@
 #include "measure/measureui.h"
 
 #include "grid/labelcolor.h"
+#include "measure/measurezoom.h"
+#include "widgets/keepplace.h"
 #include "widgets/picturecanvas.h"
 #include "widgets/pictureparts.h"
 
@@ -69,6 +71,7 @@ void MeasureUi::setupUi(QMainWindow* form)
     pictureArea = pictureParts.area;
     canvas = pictureParts.canvas;
     magnifier = pictureParts.magnifier;
+    zoom = new MeasureZoom(canvas);
     outer->addWidget(pictureArea, 1);
     maxbuoy = OnPictureLabel(canvas, QStringLiteral("maxbuoy"));
     maxbuoym = OnPictureLabel(canvas, QStringLiteral("maxbuoym"));
@@ -230,6 +233,12 @@ void MeasureUi::setupUi(QMainWindow* form)
     btnNextJump = Named(new QPushButton(QStringLiteral("Capture Next Jump"), panel), "btnNextJump");
     column->addWidget(btnNextJump);
     column->addStretch(1);
+
+    // What comes and goes with the jump keeps its room, so Record Jump and
+    // the buttons below it stay where the pointer expects them.
+    KeepPlaceWhenHidden({Comment, barefoot_indicator, UnofficialJump, VerifyDistance, xposition, yposition, xtwips,
+                         ytwips, Set_grid});
+    ReserveLines(lblProposal, 4);
 
     keyTimer = Named(new QTimer(form), "keyTimer");
     keyTimer->setInterval(100);

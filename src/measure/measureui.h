@@ -9,6 +9,7 @@
 #include <utility>
 
 class Magnifier;
+class MeasureZoom;
 class PictureCanvas;
 class QAction;
 class QButtonGroup;
@@ -51,6 +52,7 @@ struct MeasureUi {
     QLabel* maxbuoym = nullptr;
     QLabel* minbuoy = nullptr;
     QLabel* minbuoym = nullptr;
+    MeasureZoom* zoom = nullptr; // carried from jump to jump
 
     // Draggable groups over the picture.
     QLabel* AdjustmentLabel = nullptr;

@@ -71,7 +71,7 @@ struct RecordingOutcome {
 // appends the result line; hands the result to the scoring system when the
 // link is on; then hides Comment, advances the jump number where the rules
 // say so, deselects Other_Grid (and Pass/Fall without a frozen frame),
-// empties Comment and deletes the consumed *.bmp of the exchange directory.
+// empties Comment and deletes the consumed snapshot of the exchange directory.
 //
 // Failures: a jump to measure with no landing point placed on the picture
 // shown (NoLandingPointMessage), an arithmetic fault while measuring, or a

@@ -1,6 +1,7 @@
 #include "video/frmsetstartui.h"
 
 #include "video/frameplayer.h"
+#include "widgets/keepplace.h"
 #include "widgets/named.h"
 
 #include <QCheckBox>
@@ -159,6 +160,14 @@ void FrmSetStartUi::build(QMainWindow* window)
     outer->addLayout(right);
 
     window->setCentralWidget(central);
+
+    // The instruction and the proposal keep their height whatever they say,
+    // and what the replays and the disk space show and hide keeps its room:
+    // the picture never shrinks and no button moves under the pointer.
+    ReserveLines(Label5, 2);
+    ReserveLines(lblProposal, 3);
+    KeepPlaceWhenHidden({Command7, Text7, Label2, txtEndLoop, Label6, cbPlayAfter, cmdPlayAndPause, cmdMarkStart,
+                         Label9, Label11, Label8});
 
     Timer1 = Named(new QTimer(window), "Timer1");
     Timer1->setSingleShot(false);

@@ -105,6 +105,12 @@ void PictureCanvas::zoomOneToOne()
     viewUpdated();
 }
 
+void PictureCanvas::zoomTo(double scale, QPointF picturePoint)
+{
+    m_viewport.zoomTo(scale, QRectF(rect()).center(), picturePoint);
+    viewUpdated();
+}
+
 void PictureCanvas::zoomIn(std::optional<QPointF> anchor)
 {
     m_viewport.zoomIn(anchor.value_or(QRectF(rect()).center()));

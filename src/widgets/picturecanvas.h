@@ -52,6 +52,9 @@ public:
     const PictureViewport& viewport() const { return m_viewport; }
     void fit();
     void zoomOneToOne();
+    // A given scale with a picture point (picture pixels) brought to the
+    // middle of the view, as far as the pan allows.
+    void zoomTo(double scale, QPointF picturePoint);
     // One step of the zoom ladder around a view point; the middle of the
     // view when none is given.
     void zoomIn(std::optional<QPointF> anchor = {});

@@ -284,6 +284,54 @@ TEST_F(ConfigScreen, TheScoringExchangeFolderIsNamedHereAndAMissingOneIsToldOnce
     EXPECT_FALSE(QFile::exists(exchangeDir + QStringLiteral("/snapshot.bmp"))) << "a used snapshot goes";
 }
 
+// The exchange folder is never one of the station's own folders: typed,
+// chosen or stored, such a folder is refused saying why, and the folder in
+// use stays in use.
+TEST_F(ConfigScreen, TheStationsOwnFoldersAreRefusedAsTheExchangeFolder)
+{
+    QLineEdit* box = configControl<QLineEdit>("QXIOPathName");
+    configControl<QLineEdit>("SetupFilesPathName")->setText(setupDir);
+    const auto refusal = [&](const char* role, const QString& folder, const QString& kept) {
+        return QStringLiteral("The scoring exchange folder cannot be the %1 (%2)").arg(QLatin1String(role), folder)
+            + QStringLiteral(": the scoring system's files are written and removed there, and the station's own "
+                             "files must stay apart from them. Choose a folder of its own; the scoring link keeps "
+                             "using %1.")
+                  .arg(kept);
+    };
+    const auto inUse = [&] { return app->config().exchangeDirectory; };
+
+    box->setText(videoDir + QStringLiteral("/"));
+    EXPECT_EQ(inUse(), exchangeDir) << "not even while typing";
+    Q_EMIT box->editingFinished();
+    dialogs.chooseFile(setupDir + QStringLiteral("/../setups"));
+    click("btnFindQXIO");
+    QStringList told;
+    for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
+        if (shown.kind == ScriptedDialogs::Kind::Message) {
+            told << shown.text;
+            EXPECT_EQ(shown.icon, OperatorDialogs::Icon::Warning);
+        }
+    }
+    EXPECT_EQ(told, (QStringList{refusal("video folder", videoDir, exchangeDir),
+                                 refusal("set-up files folder", setupDir, exchangeDir)}));
+    EXPECT_EQ(box->text(), exchangeDir);
+    EXPECT_EQ(inUse(), exchangeDir);
+    EXPECT_EQ(setting("QXIOPath"), exchangeDir);
+
+    // Stored before such folders were refused: the default takes its place.
+    settings.WriteSetting(QStringLiteral("QXIOPath"), videoDir);
+    app.reset();
+    dialogs.clear();
+    app = std::make_unique<Rampscope>(settings, dialogs, clock, folders);
+    dialogs.answer(Answer::No);
+    ASSERT_TRUE(app->start());
+    const QString byDefault = ExchangeDirectory::defaultDirectory(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(dialogs.texts().contains(refusal("video folder", videoDir, byDefault))) << dialogs.texts().join(
+        QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(inUse(), byDefault);
+    EXPECT_EQ(configControl<QLineEdit>("QXIOPathName")->text(), QString());
+}
+
 // Grids are saved somewhere from the first start on: in the save-video
 // directory until the operator names another folder.
 TEST_F(ConfigScreen, SetupFilesGoToTheVideoDirectoryUntilAnotherIsNamed)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -122,6 +123,20 @@ TEST_F(ManualViewer, AClickOnAPictureShowsItFullSize)
     EXPECT_TRUE(window->isVisible());
     const QPixmap shown = qobject_cast<QLabel*>(window->widget())->pixmap();
     EXPECT_EQ(shown.size(), QPixmap(manualFolder + QStringLiteral("/images/main.png")).size());
+    EXPECT_TRUE(manual->isVisible());
+
+    // And it goes again with its Close button, or with Esc, leaving the
+    // manual open.
+    QWidget* pictureWindow = window->window();
+    ASSERT_NE(pictureWindow, manual.get());
+    auto* close = pictureWindow->findChild<QPushButton*>(QStringLiteral("cmdClosePicture"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_FALSE(pictureWindow->isVisible());
+    clickAt(main->second);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pictureWindow));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(pictureWindow->isVisible());
     EXPECT_TRUE(manual->isVisible());
 }
 

@@ -145,4 +145,34 @@ TEST_F(LogViewers, ThePictureLogListsSavedPicturesAndAlwaysHandsOver)
     EXPECT_EQ(control<QLineEdit>(viewer, "txtPictureToView")->text(), QStringLiteral("/v/Annjump1.bmp"));
 }
 
+// Each viewer has a way back without viewing anything: its exit button, or
+// Esc wherever the focus is.
+TEST_F(LogViewers, EachViewerClosesWithItsExitButtonOrEsc)
+{
+    LogView video(config, dialogs);
+    PictureLogView pictures(config, dialogs);
+    const struct {
+        LogViewerBase* viewer;
+        const char* exit;
+        const char* list;
+    } viewers[] = {{&video, "cmdDismiss", "lstLog"}, {&pictures, "cmdDismissPicLog", "lstPicLog"}};
+    for (const auto& v : viewers) {
+        QSignalSpy view(v.viewer, &LogViewerBase::viewRequested);
+        v.viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
+        auto* list = control<QListWidget>(*v.viewer, v.list);
+        clickLine(list, 0);
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_FALSE(v.viewer->isVisible()) << v.list;
+
+        v.viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
+        auto* exit = control<QPushButton>(*v.viewer, v.exit);
+        ASSERT_NE(exit, nullptr);
+        exit->click();
+        EXPECT_FALSE(v.viewer->isVisible()) << v.exit;
+        EXPECT_EQ(view.count(), 0) << "leaving views nothing";
+    }
+}
+
 } // namespace

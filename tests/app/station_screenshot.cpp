@@ -9,8 +9,9 @@
 // capture screen on the virtual camera, waiting (capture.png) and at the
 // moment of contact of a recording (capture-recording.png).
 // The settings, video folder and data folder are temporary (the pictures
-// show the video folder as /home/operator/jumps); run it under
-// xvfb-run on a machine without a display.
+// show the video folder as /home/operator/jumps, and a picture that would
+// show any other temporary folder is not written); the day is fixed. Run it
+// on Qt's offscreen platform or under xvfb-run (see the README).
 #include "app/config.h"
 #include "app/frmmanual.h"
 #include "app/mainform.h"
@@ -33,14 +34,16 @@
 
 namespace {
 
-bool save(QWidget& screen, const QString& path, const QString& workFolder)
+bool save(QWidget& screen, const QString& path, const QString& workFolder, const QString& temporaryFolder)
 {
     screen.show();
     if (!QTest::qWaitForWindowExposed(&screen))
         std::fprintf(stderr, "the window was not shown\n");
     QTest::qWait(200);
-    if (!GrabWithNeutralPaths(screen, workFolder).save(path))
+    if (!GrabWithNeutralPaths(screen, workFolder, QStringLiteral("/home/operator/jumps"), temporaryFolder).save(path)) {
+        std::fprintf(stderr, "%s was not written\n", qPrintable(path));
         return false;
+    }
     std::printf("%s\n", qPrintable(path));
     return true;
 }
@@ -67,35 +70,37 @@ int main(int argc, char** argv)
     settings.WriteSetting(QStringLiteral("TournamentName"), QStringLiteral("Lakeside Open"));
     settings.WriteSetting(QStringLiteral("grids"), QStringLiteral("2"));
     PrintingDialogs dialogs;
-    SystemClock clock;
+    // The results file's name carries the date: one fixed day, so the
+    // pictures do not change with the day they are made.
+    FixedClock clock(QDateTime(QDate(2026, 7, 4), QTime(9, 30, 0)));
     Rampscope station(settings, dialogs, clock,
                       StationFolders{folder.filePath(QStringLiteral("data")), QStringLiteral(RAMPSCOPE_MANUAL_DIR)});
     if (!station.start())
         return 1;
-    if (!save(station.configScreen(), out.filePath(QStringLiteral("configuration.png")), videos))
+    if (!save(station.configScreen(), out.filePath(QStringLiteral("configuration.png")), videos, folder.path()))
         return 1;
     station.configScreen().exitAndSave();
-    if (!save(station.mainForm(), out.filePath(QStringLiteral("main.png")), videos))
+    if (!save(station.mainForm(), out.filePath(QStringLiteral("main.png")), videos, folder.path()))
         return 1;
     station.mainForm().hide();
     station.manual().resize(900, 640);
-    if (!save(station.manual(), out.filePath(QStringLiteral("manual.png")), videos))
+    if (!save(station.manual(), out.filePath(QStringLiteral("manual.png")), videos, folder.path()))
         return 1;
     station.manual().hide();
 
     station.mainForm().findChild<QPushButton*>(QStringLiteral("cmdShowConfig"))->click();
-    if (!save(station.mainForm(), out.filePath(QStringLiteral("capture-panel.png")), videos))
+    if (!save(station.mainForm(), out.filePath(QStringLiteral("capture-panel.png")), videos, folder.path()))
         return 1;
     station.mainForm().findChild<QPushButton*>(QStringLiteral("cmdGoCapture"))->click();
     PreviewForm& capture = station.captureScreen();
     capture.resize(1366, 700);
     capture.ui().txtSkierName->setText(QStringLiteral("Ann Lee"));
-    if (!save(capture, out.filePath(QStringLiteral("capture.png")), videos))
+    if (!save(capture, out.filePath(QStringLiteral("capture.png")), videos, folder.path()))
         return 1;
     capture.ui().cmdStartCapture->click();
     QTest::qWait(2700); // the skis touch the water 2.8 s into the recording
     capture.ui().cmdStartTimer->click();
-    const bool saved = save(capture, out.filePath(QStringLiteral("capture-recording.png")), videos);
+    const bool saved = save(capture, out.filePath(QStringLiteral("capture-recording.png")), videos, folder.path());
     capture.ui().cmdEndCapture->click();
     return saved ? 0 : 1;
 }

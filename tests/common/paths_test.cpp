@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,47 @@ TEST(Paths, JoinsWithoutDoublingSeparators)
     EXPECT_EQ(JoinPath(QStringLiteral("/v/"), QStringLiteral("a.txt")), QStringLiteral("/v/a.txt"));
     EXPECT_EQ(JoinPath(QStringLiteral("C:\\v\\"), QStringLiteral("a.txt")), QStringLiteral("C:\\v\\a.txt"));
     EXPECT_EQ(JoinPath(QString(), QStringLiteral("a.txt")), QStringLiteral("a.txt"));
+}
+
+// One folder however it is typed: the exchange folder is refused when it is
+// one of the station's own, so no spelling may slip past.
+TEST(Paths, SameFolderHoweverSpelled)
+{
+    QTemporaryDir dir;
+    const QString videos = dir.filePath(QStringLiteral("Videos"));
+    ASSERT_TRUE(QDir().mkpath(videos + QStringLiteral("/day2")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    ASSERT_TRUE(QFile::link(videos, dir.filePath(QStringLiteral("link"))));
+    // Whether this file system tells "Videos" from "VIDEOS".
+    const bool ignoresCase = QFileInfo::exists(dir.filePath(QStringLiteral("VIDEOS")));
+
+    const struct {
+        QString typed;
+        bool same;
+    } cases[] = {
+        {videos, true},
+        {videos + QLatin1Char('/'), true},
+        {videos + QStringLiteral("//"), true},
+        {videos + QStringLiteral("/day2/.."), true},
+        {videos + QStringLiteral("/./"), true},
+        {dir.filePath(QStringLiteral("other/../Videos")), true},
+        {dir.filePath(QStringLiteral("link")), true},
+        {dir.filePath(QStringLiteral("link/")), true},
+        {QStringLiteral("  ") + videos + QStringLiteral("  "), true},
+        {dir.filePath(QStringLiteral("VIDEOS")), ignoresCase},
+        {videos + QStringLiteral("/day2"), false},
+        {dir.filePath(QStringLiteral("other")), false},
+        {dir.filePath(QStringLiteral("missing")), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameFolder(c.typed, videos), c.same) << c.typed.toStdString();
+        EXPECT_EQ(SameFolder(videos, c.typed), c.same) << c.typed.toStdString();
+    }
+    // Folders not made yet are the same when they read the same once cleaned.
+    const QString later = dir.filePath(QStringLiteral("later"));
+    EXPECT_TRUE(SameFolder(later + QStringLiteral("/"), later + QStringLiteral("/x/..")));
+    EXPECT_FALSE(SameFolder(later, dir.filePath(QStringLiteral("later2"))));
 }
 
 } // namespace

@@ -223,17 +223,44 @@ TEST_F(Exchange, ClipboardFlagWithoutDirectoryIsSilent)
     EXPECT_FALSE(QDir(exchange.directory()).exists());
 }
 
-TEST_F(Exchange, DeletesOnlyBitmaps)
+// Only the snapshot the supplier left is taken: the folder may be shared,
+// and a contact picture saved there is the day's record.
+TEST_F(Exchange, DeletesOnlyTheConsumedSnapshot)
 {
-    for (const char* name : {"snapshot.bmp", "b.BMP", "qxskier.nam", "clipflag.txt", "a.bmp.info"})
+    for (const char* name : {"snapshot.bmp", "b.BMP", "Annjump1.bmp", "qxskier.nam", "clipflag.txt", "a.bmp.info"})
         write(file(name), "x");
     exchange.deleteConsumedPictures();
     EXPECT_EQ(QDir(exchange.directory()).entryList(QDir::Files, QDir::Name),
-              QStringList({"a.bmp.info", "clipflag.txt", "qxskier.nam"}));
+              QStringList({"Annjump1.bmp", "a.bmp.info", "b.BMP", "clipflag.txt", "qxskier.nam"}));
 
     ASSERT_TRUE(QDir(exchange.directory()).removeRecursively());
     exchange.deleteConsumedPictures(); // nothing to do, no failure
     EXPECT_FALSE(QDir(exchange.directory()).exists());
+}
+
+// The exchange folder may not be one of the station's own folders; the
+// message says which, where it is, and which folder stays in use.
+TEST_F(Exchange, TheStationsOwnFoldersAreRefusedSayingWhich)
+{
+    const QString videos = dir.filePath(QStringLiteral("videos"));
+    const QString setups = dir.filePath(QStringLiteral("setups"));
+    ASSERT_TRUE(QDir().mkpath(videos) && QDir().mkpath(setups));
+    const std::vector<StationFolder> station{{QStringLiteral("video folder"), videos},
+                                             {QStringLiteral("captures folder"), videos + QLatin1Char('/')},
+                                             {QStringLiteral("set-up files folder"), setups}};
+    const QString kept = exchange.directory();
+    const auto message = [&](const QString& role, const QString& path) {
+        return QStringLiteral("The scoring exchange folder cannot be the %1 (%2): the scoring system's files are "
+                              "written and removed there, and the station's own files must stay apart from them. "
+                              "Choose a folder of its own; the scoring link keeps using %3.")
+            .arg(role, QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+    };
+    EXPECT_EQ(ExchangeFolderRefusal(videos + QStringLiteral("/"), station, kept),
+              message(QStringLiteral("video folder"), videos));
+    EXPECT_EQ(ExchangeFolderRefusal(setups + QStringLiteral("/../setups"), station, kept),
+              message(QStringLiteral("set-up files folder"), setups));
+    EXPECT_EQ(ExchangeFolderRefusal(kept, station, kept), std::nullopt);
+    EXPECT_EQ(ExchangeFolderRefusal(QString(), station, kept), std::nullopt);
 }
 
 } // namespace

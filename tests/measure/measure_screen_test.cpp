@@ -818,7 +818,8 @@ TEST_F(MeasureScreen, ClearEndsTheJump)
     EXPECT_TRUE(control<QWidget>("AdjustRight")->isHidden());
     EXPECT_FALSE(m.impactLinesVisible());
     EXPECT_FALSE(canvas()->hasPicture());
-    EXPECT_EQ(QDir(exchangeDir).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
+    EXPECT_EQ(QDir(exchangeDir).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("keep.txt"), QStringLiteral("other.bmp")}));
     EXPECT_TRUE(results().isEmpty());
 }
 

@@ -8,11 +8,12 @@
 // It generates a frame of the water with four buoys, solves a grid on those
 // buoys, enters the screen as the frame selection screen would, clicks a
 // landing point, records the jump and saves the window as a PNG. Everything
-// it writes goes to a temporary folder; run it under xvfb-run on a machine
-// without a display.
+// it writes goes to a temporary folder; run it on Qt's offscreen platform or
+// under xvfb-run (see the README, scripts/manual-pictures).
 #include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
+#include "support/neutralpaths.h"
 #include "support/printingdialogs.h"
 #include "support/waterscene.h"
 #include "grid/solvegrid.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     measure.findChild<QAbstractButton*>(QStringLiteral("Record"))->click();
     QTest::qWait(200);
 
-    if (!measure.grab().save(out)) {
+    if (!GrabWithNeutralPaths(measure, videoDir, QStringLiteral("/home/operator/jumps"), dir.path()).save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }

@@ -397,7 +397,7 @@ TEST_F(Recording, MissingExchangeDirectoryIsReportedAndTheRecordingCompletes)
     EXPECT_EQ(state.selectedOption, StatusOption::None);
 }
 
-TEST_F(Recording, ConsumedPicturesAreDeletedAfterEachRecording)
+TEST_F(Recording, TheConsumedSnapshotIsDeletedAfterEachRecording)
 {
     for (const char* name : {"snapshot.bmp", "other.BMP", "qxskier.nam", "keep.bmp.txt"}) {
         QFile f(qx(name));
@@ -405,7 +405,7 @@ TEST_F(Recording, ConsumedPicturesAreDeletedAfterEachRecording)
     }
     ASSERT_TRUE(record().recorded);
     EXPECT_EQ(QDir(exchange.directory()).entryList(QDir::Files, QDir::Name),
-              QStringList({"keep.bmp.txt", "qxskier.nam"}));
+              QStringList({"keep.bmp.txt", "other.BMP", "qxskier.nam"}));
 }
 
 TEST_F(Recording, UnwritableResultsFileLeavesEverythingAsItWas)

@@ -9,8 +9,11 @@
 // survey, presses "Complete", runs the accuracy check (Advanced with
 // homologation levels unless --mode standard, which picks line 4 and also
 // saves the screen while it asks, as OUT-lines.png) and saves the window as
-// a PNG, and the controls beside the picture as OUT-panel.png. Everything it writes goes to a temporary folder; run
-// it under xvfb-run on a machine without a display.
+// a PNG, and the controls beside the picture as OUT-panel.png. With
+// --picture only the frame with what lies on it is saved (OUT.png and, in
+// Standard mode, OUT-lines.png), as the manual shows the accuracy checks.
+// Everything it writes goes to a temporary folder; run it on Qt's offscreen
+// platform or under xvfb-run (see the README).
 #include "settings/configstate.h"
 #include "settings/settingsstore.h"
 #include "common/clock.h"
@@ -20,6 +23,7 @@
 #include "grid/gridsetupfields.h"
 #include "setup_screen/grid_setup.h"
 #include "widgets/picturecanvas.h"
+#include "support/neutralpaths.h"
 #include "support/waterscene.h"
 
 #include <QAbstractButton>
@@ -37,12 +41,35 @@
 
 namespace {
 
+// What a picture is taken of: the whole window, or (--picture) the frame
+// with what lies on it alone; with the folders the tool works in shown as
+// the manual's.
+struct Shot {
+    QWidget* window = nullptr;
+    bool pictureOnly = false;
+    QString videoFolder;
+    QString temporaryFolder;
+
+    bool save(const QString& path) const
+    {
+        QWidget* shown = pictureOnly ? window->findChild<QWidget*>(QStringLiteral("pictureArea")) : window;
+        if (!shown || !GrabWithNeutralPaths(*shown, videoFolder, QStringLiteral("/home/operator/jumps"),
+                                            temporaryFolder)
+                           .save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+};
+
 // The only question expected is the skier path line of the Standard mode,
 // answered with line 4 after the screen with its seven lines is saved as
 // well (OUT-lines.png); any other box is printed rather than shown.
 class PrintingDialogs final : public OperatorDialogs {
 public:
-    QWidget* screen = nullptr;
+    const Shot* shot = nullptr;
     QString linesPicture;
 
     Answer message(const QString& text, const QString&, Icon, Buttons, std::optional<Answer>) override
@@ -53,8 +80,8 @@ public:
     std::optional<QString> input(const QString& prompt, const QString&, const QString&, QPoint) override
     {
         std::fprintf(stderr, "input: %s -> 4\n", qPrintable(prompt));
-        if (screen && !linesPicture.isEmpty() && screen->grab().save(linesPicture))
-            std::printf("%s\n", qPrintable(linesPicture));
+        if (shot && !linesPicture.isEmpty())
+            shot->save(linesPicture);
         return QStringLiteral("4");
     }
     QString openFile(const QString&, const QString&, int) override { return {}; }
@@ -117,10 +144,12 @@ int main(int argc, char** argv)
     const QStringList args = QApplication::arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--screenshot"));
     if (at < 0 || at + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: grid_setup_screenshot --screenshot OUT.png [--mode standard|advanced]\n");
+        std::fprintf(stderr,
+                     "usage: grid_setup_screenshot --screenshot OUT.png [--mode standard|advanced] [--picture]\n");
         return 2;
     }
     const QString out = args.at(at + 1);
+    const bool pictureOnly = args.contains(QStringLiteral("--picture"));
     const qsizetype modeAt = args.indexOf(QStringLiteral("--mode"));
     const bool standard = modeAt >= 0 && modeAt + 1 < args.size() && args.at(modeAt + 1) == QLatin1String("standard");
 
@@ -147,7 +176,8 @@ int main(int argc, char** argv)
     GridScreenEffects noOtherScreens;
     Grid_Setup setup(Grid_Setup::Environment{config, calibration, settings, fields, dialogs, clock,
                                              noOtherScreens});
-    dialogs.screen = &setup;
+    const Shot shot{&setup, pictureOnly, videoDir, dir.path()};
+    dialogs.shot = &shot;
     dialogs.linesPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
     setup.openForGridSetup(frame);
     // Without a window manager nothing maximises the form: give it the
@@ -174,18 +204,14 @@ int main(int argc, char** argv)
     setup.findChild<QAbstractButton*>(QStringLiteral("btnAccuracyCheck"))->click();
     QTest::qWait(200);
 
-    if (!setup.grab().save(out)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+    if (!shot.save(out))
         return 1;
-    }
-    std::printf("%s\n", qPrintable(out));
+    if (pictureOnly)
+        return 0;
     // The controls beside the picture on their own, for the manual.
     const QString panelPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-panel.png"));
     const auto* scroll = setup.findChild<QScrollArea*>();
-    if (!scroll || !scroll->widget() || !scroll->widget()->grab().save(panelPicture)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(panelPicture));
+    if (!scroll || !scroll->widget())
         return 1;
-    }
-    std::printf("%s\n", qPrintable(panelPicture));
-    return 0;
+    return Shot{scroll->widget(), false, videoDir, dir.path()}.save(panelPicture) ? 0 : 1;
 }

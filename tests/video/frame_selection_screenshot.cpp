@@ -6,7 +6,8 @@
 // It makes a numbered 1920 x 1080 video through the ffmpeg command, hands it
 // over as a fresh recording tapped at frame 45, steps two frames on and saves
 // the window as a PNG. Everything it writes goes to a temporary folder; run
-// it under xvfb-run on a machine without a display.
+// it on Qt's offscreen platform or under xvfb-run (see the README,
+// scripts/manual-pictures).
 #include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"

@@ -9,7 +9,8 @@
 // FOLDER/frame-selection-proposal.png; then accepts the proposed frame and
 // saves the measurement screen with the proposed landing mark as
 // FOLDER/measure-proposal.png. Everything else goes to a temporary folder;
-// run it under xvfb-run on a machine without a display.
+// run it on Qt's offscreen platform or under xvfb-run (see the README,
+// scripts/manual-pictures).
 #include "settings/configstate.h"
 #include "capture/lake/jumpcourse.h"
 #include "common/clock.h"

@@ -121,7 +121,7 @@ private:
     void takeOverRecording(const Recording& recording);
     void viewLoggedVideo(const QString& path);
     // A frame accepted on the frame selection screen.
-    void measureFrame(const QImage& frame, const FrameOrigin& source);
+    void measureFrame(const QImage& frame, const Jump& jump);
     void setUpGridOnFrame(const QImage& frame);
     // A picture chosen in the picture log viewer (empty: none).
     void viewLoggedPicture(const QString& path);

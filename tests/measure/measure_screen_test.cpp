@@ -180,11 +180,18 @@ protected:
         ASSERT_TRUE(frame.save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP"));
     }
 
-    // The frame selection screen hands over an accepted frame.
-    void openWithFrame(const QImage& frame)
+    // The jump the frame selection screen hands over with its accepted
+    // frame: TestSkier's first, at frame 84.
+    Jump recordedJump(std::optional<PicturePoint> proposedLanding = std::nullopt) const
     {
-        screen().openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
+        Jump jump = JumpOfRecordedVideo(videoDir + QStringLiteral("/TestSkierjump1.avi"), 30, 1);
+        jump.contactFrame = 84;
+        jump.proposedLanding = proposedLanding;
+        return jump;
     }
+
+    // The frame selection screen hands over an accepted frame.
+    void openWithFrame(const QImage& frame) { screen().openFrameToMeasure(frame, recordedJump()); }
 };
 
 // ---------------------------------------------------------------------------
@@ -458,8 +465,8 @@ TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(resultsPath);
-        screen().openFrameToMeasure(testFrame(), FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84,
-                                                             QPointF(examplePixel)});
+        screen().openFrameToMeasure(testFrame(),
+                                    recordedJump(PicturePoint::fromTwips(QPointF(examplePixel) * 15)));
         nameSkier();
         QLabel* proposal = control<QLabel>("lblProposal");
         EXPECT_FALSE(proposal->isHidden());
@@ -1074,21 +1081,36 @@ TEST_F(MeasureScreen, LeavingALoadedPictureOffersNoSave)
     EXPECT_EQ(screen().mode(), ScreenMode::Measure);
 }
 
+// The picture of a recorded jump is the jump's, whatever skier and pass the
+// capture screen shows meanwhile (it has moved on, or another skier is up); a
+// picture from elsewhere names the capture screen's skier and the pass before.
 TEST_F(MeasureScreen, SavePictureWritesPictureCompanionAndLines)
 {
+    const QString logPath = videoDir + QStringLiteral("/JumpMeasurementLog120726.txt");
     openWithFrame(testFrame());
-    nameSkier();
-    screen().setCaptureTexts({QStringLiteral("TestSkier"), QStringLiteral("2")});
+    screen().setCaptureTexts({QStringLiteral("Ann"), QStringLiteral("5")});
     clickPicture(examplePixel);
     click("Record");
     trigger("SavePict");
     const QString path = capturesDir + QStringLiteral("TestSkierjump1.bmp");
     EXPECT_EQ(dialogs.texts(), QStringList{path});
-    EXPECT_EQ(FileBytesOrEmpty(path + QStringLiteral(".info")), CrLfBytes({path + QStringLiteral(", TestSkier, 2")}));
-    const QByteArray log = FileBytesOrEmpty(videoDir + QStringLiteral("/JumpMeasurementLog120726.txt"));
-    EXPECT_TRUE(log.endsWith(("File: " + path + "\r\n").toLatin1())) << log.constData();
-    EXPECT_TRUE(log.contains("Jump:  1")) << log.constData();
-    EXPECT_TRUE(log.contains("Distance:  45.2m")) << log.constData();
+    EXPECT_EQ(FileBytesOrEmpty(path + QStringLiteral(".info")), CrLfBytes({path + QStringLiteral(", TestSkier, 1")}));
+    QByteArray log = FileBytesOrEmpty(logPath);
+    EXPECT_EQ(log, CrLfBytes({QStringLiteral("12-07-2026    14:03:11      Skier: TestSkier            Jump:  1      "
+                                             "Distance:  45.2m            File: ")
+                              + path}));
+
+    // A picture loaded from the captures directory.
+    dialogs.clear();
+    const QString loaded = capturesDir + QStringLiteral("old.bmp");
+    ASSERT_TRUE(testFrame().save(loaded, "BMP"));
+    dialogs.chooseFile(loaded);
+    trigger("LoadPict");
+    nameSkier();
+    trigger("SavePict");
+    EXPECT_EQ(FileBytesOrEmpty(path + QStringLiteral(".info")), CrLfBytes({path + QStringLiteral(", Ann, 5")}));
+    log = FileBytesOrEmpty(logPath);
+    EXPECT_TRUE(log.contains("Skier: Ann    Jump:  4")) << log.constData();
 }
 
 // ---------------------------------------------------------------------------

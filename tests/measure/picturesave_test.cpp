@@ -1,5 +1,6 @@
 #include "measure/picturesave.h"
 
+#include "measure/jump.h"
 #include "settings/configstate.h"
 #include "common/clock.h"
 #include "support/filebytes.h"
@@ -45,6 +46,31 @@ TEST(PictureName, TrimsTheJumpNumber)
     EXPECT_EQ(PictureCompanionPath("/data/captures/TestSkierjump2.bmp"), "/data/captures/TestSkierjump2.bmp.info");
 }
 
+// Whom a saved picture's companion and log line name: a recorded jump's
+// skier and attempt, or for a picture from elsewhere the capture screen's
+// skier and the pass before the one it now shows.
+TEST(PictureOwner, TheJumpOrTheCaptureScreensLastPass)
+{
+    Jump bea;
+    bea.skier = QStringLiteral("Bea");
+    bea.attempt = QStringLiteral("2");
+    const struct {
+        const char* name;
+        PictureOwner owner;
+        const char* skier;
+        const char* companionJump;
+        const char* logJump;
+    } cases[] = {
+        {"recorded jump", PictureOwnerOfJump(bea), "Bea", "2", " 2"},
+        {"capture screen showing pass 5", PictureOwnerOfCaptureScreen("Ann", "5"), "Ann", "5", " 4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.owner.skier, QString::fromLatin1(c.skier)) << c.name;
+        EXPECT_EQ(c.owner.jumpText, QString::fromLatin1(c.companionJump)) << c.name;
+        EXPECT_EQ(c.owner.logJumpText, QString::fromLatin1(c.logJump)) << c.name;
+    }
+}
+
 class PictureSave : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -52,7 +78,7 @@ protected:
     FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11))};
     ScriptedDialogs dialogs;
     QImage image{4, 3, QImage::Format_RGB32};
-    PictureSaveRequest request{"TestSkier", " 3", " 45.2m", "TestSkier", "4"};
+    PictureSaveRequest request{"TestSkier", " 3", " 45.2m", PictureOwnerOfCaptureScreen("TestSkier", "4")};
 
     void SetUp() override
     {

@@ -65,11 +65,11 @@ protected:
         return path;
     }
 
-    // The capture screen hands over a fresh recording.
+    // The capture screen hands over a fresh recording, the jump named as
+    // its file is.
     void handOverCapture(const QString& path, double rate = 30.0, int64_t length = 60, int64_t hint = 0)
     {
-        capture.filePath = path;
-        capture.frameRate = rate;
+        capture.jump = JumpOfRecordedVideo(path, rate, 1);
         capture.lengthFrames = length;
         capture.startFrameHint = hint;
         screen->openFreshRecording(capture);
@@ -282,8 +282,11 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
         QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
         click("cmdMarkStart");
         ASSERT_EQ(measure.count(), 1);
-        const auto origin = measure.at(0).at(1).value<FrameOrigin>();
-        EXPECT_EQ(origin.proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landingPixel));
+        const auto jump = measure.at(0).at(1).value<Jump>();
+        EXPECT_EQ(jump.contactFrame, screen->markedFrame());
+        EXPECT_EQ(jump.proposedLanding,
+                  stepFirst ? std::nullopt
+                            : std::optional(PicturePoint::fromTwips(proposal.landingPixel * PicturePoint::twipsPerPixel)));
     }
 }
 
@@ -719,8 +722,6 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
 {
     const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
     capture.nameWasChanged = true;
-    capture.skierName = QStringLiteral("XAnn");
-    capture.passNumber = QStringLiteral("1");
     dialogs.type(QStringLiteral("Ann"));
     QSignalSpy fixed(screen.get(), &frmSetStart::skierNameFixed);
     handOverCapture(recorded, 30.0, 60, 6);
@@ -729,7 +730,6 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
     ASSERT_EQ(fixed.count(), 1);
     EXPECT_EQ(fixed.at(0).at(0).toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(fixed.at(0).at(1).toString(), QStringLiteral("2"));
     EXPECT_TRUE(QFile::exists(renamed));
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);

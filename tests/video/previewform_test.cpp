@@ -2,6 +2,7 @@
 // name, the recording length setting, the countdown, "Contact", ESC and the
 // hand-over to the frame selection screen.
 #include "app/capturepanel.h"
+#include "common/clock.h"
 #include "settings/configstate.h"
 #include "settings/settingsstore.h"
 #include "support/scriptedcapture.h"
@@ -31,6 +32,7 @@ struct CaptureScreen {
     ScriptedCapture device;
     CapturePanel panel{device, settings, dialogs};
     ConfigState config;
+    FixedClock clock{QDateTime(QDate(2026, 7, 3), QTime(9, 0, 0))};
     std::optional<Recording> handover;
     QStringList measureTexts;
     std::optional<VideoFolder> folder; // the video directory as the disk would report it; the real one when unset
@@ -50,11 +52,12 @@ struct CaptureScreen {
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             device, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
             [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
-            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }, {}});
+            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }, {}, &clock,
+            [] { return 1; }});
         QObject::connect(screen.get(), &PreviewForm::recordingFinished, screen.get(),
                          [this](const Recording& recording) { handover = recording; });
         QObject::connect(screen.get(), &PreviewForm::jumpNamed, screen.get(),
-                         [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; });
+                         [this](const Jump& jump) { measureTexts = {jump.skier, jump.attempt}; });
     }
     const PreviewFormUi& ui() const { return screen->ui(); }
     void recordingExists(const char* name)
@@ -128,15 +131,17 @@ TEST(CaptureScreen, TheScoringNameGoesToBothScreensAndTheJumpNumberStays)
 
 TEST(CaptureScreen, StartingNeverOverwritesARecording)
 {
+    // The skier's next attempt is past the recording already there, so no
+    // "X" is needed to keep it.
     CaptureScreen s;
     s.recordingExists("Skier1jump1.avi");
     s.recordingExists("XSkier1jump1.avi");
     s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+    s.ui().txtPass->setText(QStringLiteral("1"));
     s.ui().cmdStartCapture->click();
-    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/XXSkier1jump1.avi")));
-    EXPECT_EQ(s.ui().Label4->text(),
-              QStringLiteral("WARNING! Skier Name has been changed to XXSkier1 to prevent duplicate files"));
-    EXPECT_EQ(s.measureTexts, (QStringList{QStringLiteral("XXSkier1"), QStringLiteral("1")}));
+    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Skier1jump2.avi")));
+    EXPECT_TRUE(s.ui().Label4->isHidden());
+    EXPECT_EQ(s.measureTexts, (QStringList{QStringLiteral("Skier1"), QStringLiteral("2")}));
     EXPECT_FALSE(s.ui().cmdGoSetup->isEnabled());
     EXPECT_TRUE(s.ui().cmdStartTimer->isEnabled());
 
@@ -206,10 +211,11 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
             QTest::keyClick(s.screen.get(), Qt::Key_Escape);
         ASSERT_TRUE(s.handover) << c.name;
         EXPECT_EQ(s.handover->startFrameHint, c.hint) << c.name;
-        EXPECT_EQ(s.handover->filePath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
-        EXPECT_EQ(s.handover->frameRate, 30);
+        EXPECT_EQ(s.handover->jump.recordingPath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
+        EXPECT_EQ(s.handover->jump.skier, QStringLiteral("Skier1"));
+        EXPECT_EQ(s.handover->jump.attempt, QStringLiteral("1"));
+        EXPECT_EQ(s.handover->jump.frameRate, 30);
         EXPECT_EQ(s.handover->lengthFrames, 182); // captured and dropped: every frame of the file
-        EXPECT_EQ(s.handover->passNumber, QStringLiteral("2"));
         EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
         EXPECT_EQ(s.panel.ui().LblFrames->text(), QStringLiteral("180"));
         EXPECT_EQ(s.ui().LblFrame->text(), QStringLiteral("180")) << c.name;
@@ -228,9 +234,11 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     };
     EXPECT_EQ(typedThenShown("Bob"), QStringLiteral("Bob"));
 
-    // The frame selection screen renamed the recording.
+    // The frame selection screen renamed the recording: the next jump is
+    // the name's next attempt.
     s.ui().Label4->show();
-    s.screen->takeCorrectedName(QStringLiteral("XAnn"), QStringLiteral("2"));
+    s.recordingExists("XAnnjump1.avi");
+    s.screen->takeCorrectedName(QStringLiteral("XAnn"));
     EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("XAnn"));
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());

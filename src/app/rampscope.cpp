@@ -31,12 +31,13 @@
 #include <QStorageInfo>
 
 Rampscope::Rampscope(SettingsStore& settings, OperatorDialogs& dialogs, const Clock& clock,
-                     StationFolders folders, std::unique_ptr<CaptureDevice> capture)
+                     StationFolders folders, std::unique_ptr<CaptureDevice> capture, RampWatchMaker watchRamp)
     : m_settings(settings)
     , m_dialogs(dialogs)
     , m_clock(clock)
     , m_folders(std::move(folders))
     , m_capture(capture ? std::move(capture) : std::make_unique<StationCapture>())
+    , m_rampWatchMaker(std::move(watchRamp))
 {
     m_config.exchangeDirectory = exchangeDirectory();
 }
@@ -145,6 +146,8 @@ std::expected<std::shared_ptr<TriggerWatch>, QString> Rampscope::watchRamp(QSize
     const int n = m_calibration.currentGrid;
     if (!m_calibration.isReady(n))
         return std::unexpected(QStringLiteral("grid %1 is not set up, so the ramp cannot be found on the picture").arg(n));
+    if (m_rampWatchMaker)
+        return m_rampWatchMaker(m_calibration.grid(n), pictureSize);
     auto trigger = RampTrigger::create(m_calibration.grid(n), pictureSize);
     if (!trigger)
         return std::unexpected(trigger.error());

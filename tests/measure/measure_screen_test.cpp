@@ -430,6 +430,25 @@ TEST_F(MeasureScreen, PointerReadoutsFollowThePointerAndShowInVerifyMode)
     EXPECT_TRUE(control<QWidget>("VerifyDistance")->isHidden());
 }
 
+// The next jump's frame: nothing read under the pointer on the frame before
+// is shown as if it were this jump's, until the pointer moves over it.
+TEST_F(MeasureScreen, TheNextJumpShowsNoDistanceReadOnTheLastOne)
+{
+    openWithFrame(testFrame());
+    movePointer(examplePixel);
+    auto* status = control<QLabel>("pictureStatus");
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Distance 45.2m  148ft"))) << status->text().toStdString();
+    EXPECT_EQ(text("VerifyDistance"), QStringLiteral(" 45.2m  148ft"));
+
+    openWithFrame(testFrame(640, 480, QColor(30, 80, 100)));
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Distance"))) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Pixel"))) << status->text().toStdString();
+    for (const char* readout : {"xtwips", "ytwips", "xposition", "yposition", "VerifyDistance"})
+        EXPECT_EQ(text(readout), QString()) << readout;
+    movePointer(QPoint(100, 100));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Pixel 100, 100"))) << status->text().toStdString();
+}
+
 TEST_F(MeasureScreen, DraggingTheAdjustLabelMovesItsArrowButtons)
 {
     shown();
@@ -540,6 +559,30 @@ TEST_F(MeasureScreen, ScoringLinkHandsEachResultOver)
     EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxresult.dst")), QByteArray("Fall, 0, 0,1\r\n"));
     EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxraw.dst")),
               QByteArray("14:03:11 ,TestSkier,OK,  45.2,  148, 1\r\n14:05:00 ,TestSkier,Fall, 0, 0,1\r\n"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Fall, Pass or Other Grid chosen by mistake, then Jump OK: the jump is
+// recorded and handed over as the measured jump it is, not as a fall.
+TEST_F(MeasureScreen, JumpOkAfterAStatusOptionRecordsTheMeasuredJump)
+{
+    scoringLink = true;
+    shown();
+    nameSkier();
+    for (const char* mistake : {"Fall", "Pass", "Other_Grid"}) {
+        QFile::remove(resultsPath);
+        click(mistake);
+        click("optJumpOK");
+        EXPECT_EQ(text("Comment"), QString()) << mistake;
+        clickPicture(examplePixel);
+        click("Record");
+        EXPECT_EQ(results(), CrLfBytes({exampleLine})) << mistake;
+        EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxresult.dst")), QByteArray("OK,  45.2,  148, 1\r\n")) << mistake;
+    }
+    // A comment the operator typed is no status: it stays.
+    control<QLineEdit>("Comment")->setText(QStringLiteral("tail wind"));
+    click("optJumpOK");
+    EXPECT_EQ(text("Comment"), QStringLiteral("tail wind"));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -1079,6 +1122,40 @@ TEST_F(MeasureScreen, LeavingALoadedPictureOffersNoSave)
     trigger("mnuCapture");
     EXPECT_EQ(dialogs.shown().size(), 1u); // the file dialog only
     EXPECT_EQ(screen().mode(), ScreenMode::Measure);
+}
+
+// A recorded jump names every record: its skier and attempt stand in the
+// boxes, which cannot be changed while it is on the screen, and the result
+// line and the scoring files take them; Clear ends the jump and the boxes are
+// the operator's again, on the next jump number.
+TEST_F(MeasureScreen, ARecordedJumpNamesItsRecordsWhateverTheBoxesSaid)
+{
+    scoringLink = true;
+    shown();
+    screen().setSkierName(QStringLiteral("Ann"));
+    screen().setJumpNumberText(QStringLiteral("5"));
+    Jump bea = JumpOfRecordedVideo(videoDir + QStringLiteral("/Beajump2.avi"), 30, 1);
+    bea.contactFrame = 40;
+    screen().openFrameToMeasure(testFrame(), bea);
+    auto* skier = control<QComboBox>("Skier_name");
+    EXPECT_EQ(skier->currentText(), QStringLiteral("Bea"));
+    EXPECT_EQ(text("Jump_no"), QStringLiteral("2"));
+    EXPECT_FALSE(skier->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>("Jump_no")->isReadOnly());
+    screen().setSkierName(QStringLiteral("Cy")); // the scoring system's next skier
+    EXPECT_EQ(skier->currentText(), QStringLiteral("Bea"));
+
+    clickPicture(examplePixel);
+    click("Record");
+    EXPECT_TRUE(results().startsWith("12-07-2026 14:03:11 Bea  jump 2 -  45.2m  (IWSF) 148ft  (AWSA) ("))
+        << results().toStdString();
+    EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxraw.dst")), QByteArray("14:03:11 ,Bea,OK,  45.2,  148, 2\r\n"));
+
+    click("Unfreeze");
+    EXPECT_TRUE(skier->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>("Jump_no")->isReadOnly());
+    EXPECT_EQ(text("Jump_no"), QStringLiteral(" 3"));
+    EXPECT_FALSE(screen().jump().has_value());
 }
 
 // The picture of a recorded jump is the jump's, whatever skier and pass the

@@ -356,10 +356,8 @@ TEST(CaptureScreen, TheRecordingCheckOnEntryAndAtStart)
 
 // Hands-free capture armed before anybody named the skier: nothing is
 // recorded under the box's default, and the status line says what it waits
-// for. Once named, the skier leaving the ramp starts the take, and the
-// operator typing the next skier's name meanwhile goes on typing in the
-// name box; the take stays the named skier's.
-TEST(CaptureScreen, AutomaticCaptureWaitsForTheSkiersNameAndLeavesTheTypingInItsBox)
+// for; once the skier is named, the skier leaving the ramp starts the take.
+TEST(CaptureScreen, AutomaticCaptureRecordsNobodyUnderTheDefaultName)
 {
     CaptureScreen s(QStringLiteral("3.0"));
     s.trigger = std::make_shared<ScriptedTriggerWatch>();
@@ -369,29 +367,46 @@ TEST(CaptureScreen, AutomaticCaptureWaitsForTheSkiersNameAndLeavesTheTypingInIts
     QCoreApplication::processEvents(); // the first paint
     s.trigger->tell(TriggerWatch::News::Learned);
     ASSERT_EQ(s.screen->automaticState(), AutomaticCapture::State::Armed);
-    EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("Skier Name"));
     const QLabel* status = s.ui().lblAutomatic;
     const QString waitingForTheName = QStringLiteral(
         "Automatic: WAITING FOR THE SKIER'S NAME - type it in the name box; no jump is recorded without it");
-    EXPECT_EQ(status->text(), waitingForTheName);
+    for (const char* unnamed : {"Skier Name", "", " "}) {
+        s.ui().txtSkierName->setText(QString::fromLatin1(unnamed));
+        EXPECT_EQ(status->text(), waitingForTheName) << unnamed;
+        s.trigger->tell(TriggerWatch::News::Fired);
+        EXPECT_FALSE(s.screen->recording()) << unnamed;
+        EXPECT_TRUE(s.device.streamFile.isEmpty()) << s.device.streamFile.toStdString();
+    }
 
-    s.trigger->tell(TriggerWatch::News::Fired);
-    EXPECT_FALSE(s.screen->recording());
-    EXPECT_TRUE(s.device.streamFile.isEmpty()) << s.device.streamFile.toStdString();
-
-    s.screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s.screen.get()));
-    QLineEdit* name = s.ui().txtSkierName;
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Bea"));
+    s.ui().txtSkierName->setText(QStringLiteral("Bea"));
     EXPECT_EQ(status->text(), QStringLiteral("Automatic: ARMED - a skier leaving the ramp starts the recording"));
     s.trigger->tell(TriggerWatch::News::Fired);
     ASSERT_TRUE(s.screen->recording());
     EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Beajump1.avi")));
-    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_TRUE(s.dialogs.shown().empty()) << s.dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
 
-    // The next skier's name, typed while Bea's take runs.
+// The operator typing the next skier's name while the trigger's take runs
+// goes on typing in the name box; the take stays the named skier's, and the
+// next skier starts at their own first attempt.
+TEST(CaptureScreen, TypingDuringAnAutomaticTakeStaysInTheNameBox)
+{
+    CaptureScreen s(QStringLiteral("3.0"));
+    s.trigger = std::make_shared<ScriptedTriggerWatch>();
+    s.config.automaticCapture = true;
+    s.ui().txtSkierName->setText(QStringLiteral("Bea"));
+    s.screen->open(ScreenMode::Setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.screen.get()));
+    QCoreApplication::processEvents(); // the first paint
+    s.trigger->tell(TriggerWatch::News::Learned);
+    s.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.screen.get()));
+    QLineEdit* name = s.ui().txtSkierName;
+    name->setFocus();
+    s.trigger->tell(TriggerWatch::News::Fired);
+    ASSERT_TRUE(s.screen->recording());
+    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Beajump1.avi")));
+    EXPECT_EQ(QApplication::focusWidget(), name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cy"));
     EXPECT_EQ(name->text(), QStringLiteral("Cy"));
@@ -401,7 +416,6 @@ TEST(CaptureScreen, AutomaticCaptureWaitsForTheSkiersNameAndLeavesTheTypingInIts
     EXPECT_EQ(s.handover->jump.skier, QStringLiteral("Bea"));
     EXPECT_EQ(s.handover->jump.attempt, QStringLiteral("1"));
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("1")) << "Cy's first jump";
-    EXPECT_TRUE(s.dialogs.shown().empty()) << s.dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // A skier's attempt number never repeats on a day: the next one is past every

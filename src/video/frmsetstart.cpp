@@ -2,15 +2,12 @@
 
 #include "settings/configstate.h"
 #include "common/operatordialogs.h"
-#include "common/paths.h"
 #include "common/val.h"
 #include "capture/attempts.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
-#include "measure/measurementlog.h"
 #include "video/avifile.h"
 #include "video/filedialogs.h"
-#include "video/frameextract.h"
 #include "video/frameplayer.h"
 #include "video/frameselection.h"
 #include "video/frmsetstartui.h"
@@ -22,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,7 +127,10 @@ void frmSetStart::connectControls()
     // Any move of the player before the proposal comes (a step, the slider,
     // a typed frame, a replay) is the operator's: the proposal then leaves
     // the player where it is.
-    connect(ui.MediaPlayer1, &FramePlayer::positionChanged, this, [this] { m_movedSinceOpening = true; });
+    connect(ui.MediaPlayer1, &FramePlayer::positionChanged, this, [this] {
+        m_movedSinceOpening = true;
+        followProposedFrame();
+    });
     connect(ui.MediaPlayer1, &FramePlayer::decodeFailed, this,
             [this](const VideoError& error) { ShowVideoError(m_env.dialogs, error); });
 }
@@ -648,6 +647,7 @@ void frmSetStart::proposeContactFrame(bool mayMove)
     m_finder.reset();
     ++m_proposalSearch;
     m_proposal.reset();
+    followProposedFrame();
     m_proposalVideo = m_ui->MediaPlayer1->isOpen() ? m_ui->MediaPlayer1->fileName() : QString();
     m_ui->lblProposal->hide();
     const CalibrationState& calibration = m_env.calibration;
@@ -670,6 +670,15 @@ void frmSetStart::proposeContactFrame(bool mayMove)
             }
             Q_EMIT proposalWaiting(QPrivateSignal());
         });
+}
+
+void frmSetStart::followProposedFrame()
+{
+    const FramePlayer& player = *m_ui->MediaPlayer1;
+    const bool onProposal = m_proposal && player.isOpen() && player.fileName() == m_proposalVideo
+        && player.position() == m_proposal->contactFrame;
+    if (!onProposal && m_ui->Label5->text() == QLatin1String(proposedContactInstruction))
+        m_ui->Label5->setText(m_instructionBeforeProposal);
 }
 
 void frmSetStart::takeProposal()
@@ -695,9 +704,10 @@ void frmSetStart::proposalArrived(uint64_t search, const std::expected<JumpPropo
     m_proposal = *answer;
     const int64_t frame = answer->contactFrame;
     if (m_proposalMayMove && !m_movedSinceOpening && !player.isPlaying()) {
-        player.setPosition(frame);
-        // The instruction names where the player is now.
+        // The instruction names where the player is now, until it leaves.
+        m_instructionBeforeProposal = m_ui->Label5->text();
         m_ui->Label5->setText(QString::fromLatin1(proposedContactInstruction));
+        player.setPosition(frame);
         m_ui->lblProposal->setText(
             QStringLiteral("Proposed first contact: frame %1, found in the picture. Check it, step if needed and "
                            "accept it as usual.")

@@ -173,6 +173,9 @@ private:
     // comes only if `mayMove` and the operator has not moved it meanwhile.
     void proposeContactFrame(bool mayMove);
     void takeProposal();
+    // The instruction names the proposed frame while the player is on it
+    // as the proposal put it there, and what it said before once it leaves.
+    void followProposedFrame();
     void proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer);
     void showKeyDown(int keyCode);
     void showKeyUp(int keyCode);
@@ -215,6 +218,7 @@ private:
     uint64_t m_proposalSearch = 0;
     bool m_proposalMayMove = false;
     bool m_movedSinceOpening = false;
+    QString m_instructionBeforeProposal;
     // Where the search's thread leaves its answer for the screen's thread.
     struct ProposalMailbox {
         std::mutex mutex;

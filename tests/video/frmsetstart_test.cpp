@@ -316,6 +316,13 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
                   stepFirst ? QStringLiteral("Select Start Position using direction buttons and/or slider")
                             : QStringLiteral("The player is on the proposed first contact frame: check it, step "
                                              "with the direction buttons if needed, then use the displayed frame"));
+        if (!stepFirst) {
+            // Stepped away and back: the instruction is the operator's again.
+            click("Command4");
+            click("Command1");
+            EXPECT_EQ(control<QLabel>("Label5")->text(),
+                      QStringLiteral("Select Start Position using direction buttons and/or slider"));
+        }
         EXPECT_EQ(label->text(),
                   stepFirst ? QStringLiteral("Proposed first contact: frame %1, found in the picture. The player "
                                              "stays where it is; step there to check it.")

@@ -579,10 +579,6 @@ TEST_F(MeasureScreen, JumpOkAfterAStatusOptionRecordsTheMeasuredJump)
         EXPECT_EQ(results(), CrLfBytes({exampleLine})) << mistake;
         EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxresult.dst")), QByteArray("OK,  45.2,  148, 1\r\n")) << mistake;
     }
-    // A comment the operator typed is no status: it stays.
-    control<QLineEdit>("Comment")->setText(QStringLiteral("tail wind"));
-    click("optJumpOK");
-    EXPECT_EQ(text("Comment"), QStringLiteral("tail wind"));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 

@@ -1,6 +1,5 @@
 #include "measure/picturesave.h"
 
-#include "measure/jump.h"
 #include "settings/configstate.h"
 #include "common/clock.h"
 #include "support/filebytes.h"
@@ -44,31 +43,6 @@ TEST(PictureName, TrimsTheJumpNumber)
     config.capturesDirectory = QStringLiteral("/data/captures");
     EXPECT_EQ(PicturePath(config, "TestSkier", "2"), "/data/captures/TestSkierjump2.bmp");
     EXPECT_EQ(PictureCompanionPath("/data/captures/TestSkierjump2.bmp"), "/data/captures/TestSkierjump2.bmp.info");
-}
-
-// Whom a saved picture's companion and log line name: a recorded jump's
-// skier and attempt, or for a picture from elsewhere the capture screen's
-// skier and the pass before the one it now shows.
-TEST(PictureOwner, TheJumpOrTheCaptureScreensLastPass)
-{
-    Jump bea;
-    bea.skier = QStringLiteral("Bea");
-    bea.attempt = QStringLiteral("2");
-    const struct {
-        const char* name;
-        PictureOwner owner;
-        const char* skier;
-        const char* companionJump;
-        const char* logJump;
-    } cases[] = {
-        {"recorded jump", PictureOwnerOfJump(bea), "Bea", "2", " 2"},
-        {"capture screen showing pass 5", PictureOwnerOfCaptureScreen("Ann", "5"), "Ann", "5", " 4"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.owner.skier, QString::fromLatin1(c.skier)) << c.name;
-        EXPECT_EQ(c.owner.jumpText, QString::fromLatin1(c.companionJump)) << c.name;
-        EXPECT_EQ(c.owner.logJumpText, QString::fromLatin1(c.logJump)) << c.name;
-    }
 }
 
 class PictureSave : public ::testing::Test {

@@ -31,12 +31,13 @@
 #include <QStorageInfo>
 
 Rampscope::Rampscope(SettingsStore& settings, OperatorDialogs& dialogs, const Clock& clock,
-                     StationFolders folders, std::unique_ptr<CaptureDevice> capture)
+                     StationFolders folders, std::unique_ptr<CaptureDevice> capture, RampWatchMaker watchRamp)
     : m_settings(settings)
     , m_dialogs(dialogs)
     , m_clock(clock)
     , m_folders(std::move(folders))
     , m_capture(capture ? std::move(capture) : std::make_unique<StationCapture>())
+    , m_rampWatchMaker(std::move(watchRamp))
 {
     m_config.exchangeDirectory = exchangeDirectory();
 }
@@ -145,6 +146,8 @@ std::expected<std::shared_ptr<TriggerWatch>, QString> Rampscope::watchRamp(QSize
     const int n = m_calibration.currentGrid;
     if (!m_calibration.isReady(n))
         return std::unexpected(QStringLiteral("grid %1 is not set up, so the ramp cannot be found on the picture").arg(n));
+    if (m_rampWatchMaker)
+        return m_rampWatchMaker(m_calibration.grid(n), pictureSize);
     auto trigger = RampTrigger::create(m_calibration.grid(n), pictureSize);
     if (!trigger)
         return std::unexpected(trigger.error());
@@ -157,7 +160,8 @@ PreviewForm& Rampscope::captureScreen()
         m_captureScreen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             *m_capture, capturePanel(), m_settings, m_config, m_dialogs, m_folders.dataFile(SkierListFileName()),
             [this] { return ExchangeDirectory(m_config.exchangeDirectory).readSkierName(); }, ProbeVideoFolder,
-            [this](QSize pictureSize) { return watchRamp(pictureSize); }});
+            [this](QSize pictureSize) { return watchRamp(pictureSize); }, &m_clock,
+            [this] { return m_calibration.currentGrid; }});
         placeCaptureScreen(*m_captureScreen);
         wireCaptureScreen();
         if (m_measure)
@@ -204,9 +208,9 @@ void Rampscope::wireCaptureScreen()
                      [this] { goToFrameSelection(ScreenMode::CaptureGoToTimer); });
     QObject::connect(capture, &PreviewForm::mainScreenRequested, capture,
                      [this] { showMainScreen(ScreenMode::Capture); });
-    QObject::connect(capture, &PreviewForm::jumpNamed, capture, [this](const QString& skier, const QString& jump) {
-        measure().setSkierName(skier);
-        measure().setJumpNumberText(jump);
+    QObject::connect(capture, &PreviewForm::jumpNamed, capture, [this](const Jump& jump) {
+        measure().setSkierName(jump.skier);
+        measure().setJumpNumberText(jump.attempt);
     });
     QObject::connect(capture, &PreviewForm::scoringNameRead, capture,
                      [this](const QString& skier) { measure().setSkierName(skier); });
@@ -220,13 +224,11 @@ void Rampscope::wireFrameSelection()
 {
     frmSetStart* frames = m_frameSelection.get();
     QObject::connect(frames, &frmSetStart::frameToMeasureChosen, frames,
-                     [this](const QImage& frame, const FrameOrigin& source) { measureFrame(frame, source); });
+                     [this](const QImage& frame, const Jump& jump) { measureFrame(frame, jump); });
     QObject::connect(frames, &frmSetStart::frameForGridSetupChosen, frames,
                      [this](const QImage& frame) { setUpGridOnFrame(frame); });
     QObject::connect(frames, &frmSetStart::skierNameFixed, frames,
-                     [this](const QString& skier, const QString& pass) {
-                         captureScreen().takeCorrectedName(skier, pass);
-                     });
+                     [this](const QString& skier) { captureScreen().takeCorrectedName(skier); });
     QObject::connect(frames, &frmSetStart::captureScreenRequested, frames,
                      [this] { goToCapture(ScreenMode::Timer); });
     QObject::connect(frames, &frmSetStart::mainScreenRequested, frames, [this] { showMainScreen(ScreenMode::Timer); });
@@ -309,18 +311,13 @@ void Rampscope::viewLoggedVideo(const QString& path)
     frameSelection().openLoggedVideo(path);
 }
 
-void Rampscope::measureFrame(const QImage& frame, const FrameOrigin& source)
+void Rampscope::measureFrame(const QImage& frame, const Jump& jump)
 {
     m_screenMode = ScreenMode::SelectFrame;
-    Measure& screen = measure();
-    // The result line names the jump the frame came from, as the log does:
-    // a recording measured again later, or renamed by the skier-name fix, is
-    // not the jump the capture screen named at its last Start.
-    if (const auto jump = ParseRecordedVideoPath(source.videoPath)) {
-        screen.setSkierName(jump->skier);
-        screen.setJumpNumberText(jump->jump);
-    }
-    screen.openFrameToMeasure(frame, source);
+    // Every record of it names the jump the frame came from: a recording
+    // measured again later, or renamed by the skier-name fix, is not the
+    // jump the capture screen named at its last Start.
+    measure().openFrameToMeasure(frame, jump);
 }
 
 void Rampscope::setUpGridOnFrame(const QImage& frame)

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 
 class TriggerWatch;
@@ -42,12 +43,19 @@ class frmSetStart;
 // below them reads as the station's navigation, top to bottom.
 class Rampscope final {
 public:
+    // How automatic capture watches the ramp of a grid on the camera's
+    // pictures of a size, or why it cannot.
+    using RampWatchMaker = std::function<std::expected<std::shared_ptr<TriggerWatch>, QString>(
+        const GridRecord& grid, QSize pictureSize)>;
+
     // The settings, dialogs and clock are owned by the caller, so tests can
     // run a whole start-up on a temporary store with scripted answers; the
     // folders too, so tests never write into the user's data folder.
-    // The capture control is the station's own unless a test hands one in.
+    // The capture control and the ramp watch are the station's own unless a
+    // test hands others in.
     Rampscope(SettingsStore& settings, OperatorDialogs& dialogs, const Clock& clock,
-              StationFolders folders = StationFolders::standard(), std::unique_ptr<CaptureDevice> capture = {});
+              StationFolders folders = StationFolders::standard(), std::unique_ptr<CaptureDevice> capture = {},
+              RampWatchMaker watchRamp = {});
     ~Rampscope();
 
     Rampscope(const Rampscope&) = delete;
@@ -121,7 +129,7 @@ private:
     void takeOverRecording(const Recording& recording);
     void viewLoggedVideo(const QString& path);
     // A frame accepted on the frame selection screen.
-    void measureFrame(const QImage& frame, const FrameOrigin& source);
+    void measureFrame(const QImage& frame, const Jump& jump);
     void setUpGridOnFrame(const QImage& frame);
     // A picture chosen in the picture log viewer (empty: none).
     void viewLoggedPicture(const QString& path);
@@ -149,6 +157,7 @@ private:
     ScreenLine m_lastCalibrationLine;
     GridScreenRouter m_gridScreens;
     std::unique_ptr<CaptureDevice> m_capture;
+    RampWatchMaker m_rampWatchMaker;
     std::unique_ptr<MainForm> m_mainForm;
     CapturePanel* m_capturePanel = nullptr; // owned by the main screen
     std::unique_ptr<Config> m_configScreen;

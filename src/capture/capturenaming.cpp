@@ -12,13 +12,13 @@ QString CaptureFilePath(const QString& videoDirectory, const QString& skierName,
 }
 
 CaptureName FreeCaptureName(const QString& videoDirectory, const QString& skierName, const QString& jumpText,
-                            const FileExists& exists)
+                            const FileExists& exists, const AttemptFor& attemptFor)
 {
     CaptureName name{skierName, jumpText, CaptureFilePath(videoDirectory, skierName, jumpText), false};
     while (exists(name.path)) {
         name.changed = true;
         name.skierName.prepend(QLatin1Char('X'));
-        name.jumpText = QStringLiteral("1");
+        name.jumpText = attemptFor ? attemptFor(name.skierName) : QStringLiteral("1");
         name.path = CaptureFilePath(videoDirectory, name.skierName, name.jumpText);
     }
     return name;

@@ -21,10 +21,14 @@ using FileExists = std::function<bool(const QString& path)>;
 // blanks around the jump number are dropped.
 QString CaptureFilePath(const QString& videoDirectory, const QString& skierName, const QString& jumpText);
 
+// The attempt a skier's next recording takes (see NextAttemptText).
+using AttemptFor = std::function<QString(const QString& skierName)>;
+
 // Before a recording: while the file exists the skier's name gets an "X" in
-// front, which starts the jump number again at "1".
+// front, which starts the jump number again: at the X-name's own next
+// attempt when `attemptFor` is given, otherwise at "1".
 CaptureName FreeCaptureName(const QString& videoDirectory, const QString& skierName, const QString& jumpText,
-                            const FileExists& exists);
+                            const FileExists& exists, const AttemptFor& attemptFor = {});
 
 // When the capture screen is first shown: while the file exists the jump
 // number goes up by one.

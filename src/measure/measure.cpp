@@ -2,21 +2,17 @@
 
 #include "settings/configstate.h"
 #include "common/clock.h"
-#include "common/numbertext.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
 #include "common/val.h"
 #include "grid/calibrationstate.h"
 #include "grid/labelcolor.h"
 #include "grid/picturesize.h"
-#include "measure/jumpnotes.h"
 #include "measure/labeldrag.h"
 #include "measure/measurementlog.h"
 #include "measure/measureui.h"
 #include "measure/measurezoom.h"
-#include "measure/picturesave.h"
 #include "measure/recording.h"
-#include "measure/resultswindow.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
 
@@ -197,11 +193,13 @@ void Measure::gatherState()
     m_state.Jump_no = ui.Jump_no->text();
     m_state.Skier_name = ui.Skier_name->currentText();
     m_state.Comment = ui.Comment->text();
+    holdJumpIdentity();
 }
 
 void Measure::showState()
 {
     MeasureUi& ui = *m_ui;
+    holdJumpIdentity();
     m_showingState = true;
     setTextIfChanged(ui.distance, m_state.distance);
     setTextIfChanged(ui.distance_ft, m_state.distance_ft);
@@ -297,20 +295,43 @@ void Measure::showEvent(QShowEvent* event)
     m_ui->keyTimer->start();
 }
 
-void Measure::openFrameToMeasure(const QImage& frame, const FrameOrigin& source)
+void Measure::openFrameToMeasure(const QImage& frame, const Jump& jump)
 {
     m_mode = ScreenMode::SelectFrame;
-    m_source = source;
     setPicture(frame);
     applyPictureSize(frame);
+    m_jump = jump;
+    showJumpIdentity();
     if (isVisible())
         show_the_grid();
     show();
     raise();
     activateWindow();
-    if (source.proposedLanding)
-        showProposedLanding(*source.proposedLanding);
+    if (jump.proposedLanding)
+        showProposedLanding(*jump.proposedLanding);
     m_ui->zoom->frameOpened(m_proposalShown ? std::optional(QPointF(m_state.markX, m_state.markY)) : std::nullopt);
+}
+
+void Measure::holdJumpIdentity()
+{
+    if (!m_jump || !m_jump->named())
+        return;
+    m_state.Skier_name = m_jump->skier;
+    m_state.Jump_no = m_jump->attempt;
+}
+
+void Measure::showJumpIdentity()
+{
+    const bool named = m_jump && m_jump->named();
+    if (named) {
+        // A new jump's distances are still to be measured.
+        gatherState();
+        m_state.distance.clear();
+        m_state.distance_ft.clear();
+        showState();
+    }
+    m_ui->Skier_name->setEnabled(!named);
+    m_ui->Jump_no->setReadOnly(named);
 }
 
 void Measure::closeEvent(QCloseEvent* event)
@@ -418,10 +439,17 @@ void Measure::offerPictureSaveOnLeaving()
 
 void Measure::setPicture(const QImage& picture)
 {
-    // A landing point clicked on another picture is no landing point on this one.
+    // A landing point clicked on another picture is no landing point on this
+    // one, nor is the distance read under the pointer there; and another
+    // picture is not the recorded jump's.
     m_state.markPlaced = false;
     m_impactLinesVisible = false;
     dropProposal();
+    if (m_jump) {
+        m_jump.reset();
+        showJumpIdentity();
+    }
+    m_ui->clearReadouts();
     m_ui->canvas->setPicture(picture);
     fitPictureArea();
 }
@@ -693,15 +721,15 @@ bool Measure::drawImpactMark(bool reportFault)
     return true;
 }
 
-void Measure::showProposedLanding(QPointF pixel)
+void Measure::showProposedLanding(PicturePoint landing)
 {
     gatherState();
     m_state.distance = QStringLiteral("m");
     m_state.distance_ft = QStringLiteral("ft");
     // Whole twips, as a click gives them: the results file's screen point
     // keeps its form.
-    m_state.markX = std::round(PictureCanvas::twipsPerPixel * pixel.x());
-    m_state.markY = std::round(PictureCanvas::twipsPerPixel * pixel.y());
+    m_state.markX = std::round(landing.xTwips());
+    m_state.markY = std::round(landing.yTwips());
     m_state.markPlaced = drawImpactMark(false) && !m_ui->canvas->picture().isNull();
     showState();
     if (!m_state.markPlaced)
@@ -760,93 +788,4 @@ void Measure::paintOverlay(QPainter& painter)
         painter.setPen(OverlayPen(stroke.color));
         painter.drawLine(QPointF(stroke.line.x1, stroke.line.y1), QPointF(stroke.line.x2, stroke.line.y2));
     }
-}
-
-// ---------------------------------------------------------------------------
-// Recording
-
-void Measure::record()
-{
-    gatherState();
-    m_state.barefootIndicatorVisible = !m_ui->barefoot_indicator->isHidden();
-    const bool linkOn = m_env.scoringLinkOn && m_env.scoringLinkOn();
-    const ExchangeDirectory scoring = exchange();
-    const RecordingContext context{m_env.calibration, m_env.config, linkOn, scoring, m_env.dialogs,
-                                   m_env.clock};
-    const RecordingOutcome outcome = RecordJump(m_state, context);
-    if (outcome.recorded)
-        dropProposal();
-    showState();
-    if (outcome.recorded && outcome.offerFrozenPictureSave)
-        offerFrozenPictureSave();
-    if (outcome.recorded)
-        Q_EMIT jumpRecorded(m_mode == ScreenMode::SelectFrame ? m_source.videoPath : QString());
-}
-
-void Measure::offerFrozenPictureSave()
-{
-    const QString proposed = PicturePath(m_env.config, m_state.Skier_name, m_state.Jump_no);
-    const auto name = m_env.dialogs.input(QStringLiteral("Save the frozen picture as:"),
-                                          QStringLiteral("Frozen Picture"), proposed);
-    if (!name || name->trimmed().isEmpty())
-        return;
-    if (auto written = WriteBitmap(displayedImage(), *name); !written)
-        m_env.dialogs.message(QStringLiteral("The frozen picture was not saved as %1 (%2).")
-                                  .arg(written.error().path, written.error().reason),
-                              {}, OperatorDialogs::Icon::Critical);
-}
-
-void Measure::clickStatusOption(StatusOption option)
-{
-    gatherState();
-    if (option == StatusOption::M_Reride || option == StatusOption::O_reride
-        || option == StatusOption::Make_comment)
-        WriteNoteLine(m_state, option, m_env.config, m_env.dialogs, m_env.clock);
-    else
-        ClickStatusOption(m_state, option);
-    showState();
-}
-
-void Measure::toggleVerify()
-{
-    gatherState();
-    ToggleVerifyMode(m_state);
-    showState();
-}
-
-void Measure::skierNameEdited(const QString& text)
-{
-    if (m_showingState)
-        return;
-    gatherState();
-    SkierNameChanged(m_state, text);
-    showState();
-}
-
-// ---------------------------------------------------------------------------
-// Picture save and results
-
-QImage Measure::displayedImage()
-{
-    // The magnifier floats over the picture while the pointer is there; it
-    // is no part of the jump's picture.
-    m_ui->magnifier->hide();
-    return m_ui->canvas->composedImage();
-}
-
-void Measure::savePicture()
-{
-    gatherState();
-    const CaptureTexts capture
-        = m_captureTexts.value_or(CaptureTexts{m_state.Skier_name, NumberDigits(Val(m_state.Jump_no) + 1)});
-    const PictureSaveRequest request{m_state.Skier_name, m_state.Jump_no, m_state.distance, capture.skierName,
-                                     capture.jumpText};
-    (void)SavePicture(displayedImage(), request, m_env.config, m_env.dialogs, m_env.clock);
-}
-
-void Measure::showResults()
-{
-    if (!m_results)
-        m_results = new Results(m_env.dialogs, this);
-    m_results->showResultsFile(m_env.config.resultsFilePath);
 }

@@ -4,9 +4,9 @@
 #include "grid/calibrationline.h"
 #include "grid/overlay.h"
 #include "measure/exchangedirectory.h"
+#include "measure/jump.h"
 #include "measure/landingmark.h"
 #include "measure/measurestate.h"
-#include "video/capturehandover.h"
 #include "widgets/heldkeys.h"
 
 #include <QMainWindow>
@@ -53,7 +53,8 @@ public:
     };
 
     // The capture screen's skier name and pass number, which the picture
-    // save writes into the log and the companion file.
+    // save of a picture that is no recorded jump's writes into the log and
+    // the companion file.
     struct CaptureTexts {
         QString skierName;
         QString jumpText;
@@ -66,11 +67,18 @@ public:
     ~Measure() override;
 
     // A frame accepted on the frame selection screen: it becomes the
-    // picture, with its size, and the screen is shown. Leaving then offers
-    // to save the picture. A landing point proposed on it is put up as the
-    // landing mark, with its distance, for the operator to record with
-    // Record Jump or to replace by a click or an arrow.
-    void openFrameToMeasure(const QImage& frame, const FrameOrigin& source);
+    // picture, with its size, and the screen is shown. Every record of it
+    // (result line, scoring files, picture, companion and log line) names
+    // the jump's skier and attempt, which the skier and jump boxes show and
+    // keep while it is on the screen. Leaving then offers to save the
+    // picture. A landing point proposed on it is put up as the landing mark,
+    // with its distance, for the operator to record with Record Jump or to
+    // replace by a click or an arrow.
+    void openFrameToMeasure(const QImage& frame, const Jump& jump);
+
+    // The recorded jump on the screen; nothing once the jump has ended or
+    // another picture has taken its place.
+    const std::optional<Jump>& jump() const { return m_jump; }
 
     // Why the picture on screen is there: SelectFrame (a frame of a recorded
     // video), PictureLoadMenu, PictureLog, or Measure and none once the
@@ -180,7 +188,7 @@ private:
     void moveMark(MarkMove move);
     bool drawImpactMark(bool reportFault);
     void updateReadouts(QPointF twips);
-    void showProposedLanding(QPointF pixel);
+    void showProposedLanding(PicturePoint landing);
     // The proposal's line with the distance on the selected grid; hidden
     // once the mark is the operator's.
     void showProposalDistance();
@@ -195,6 +203,10 @@ private:
     void skierNameEdited(const QString& text);
 
     void fitPictureArea();
+    // The boxes that name the jump show the recorded jump's skier and
+    // attempt, and cannot be changed, while it is on the screen.
+    void holdJumpIdentity();
+    void showJumpIdentity();
 
     // The scoring system's folder as the configuration names it now.
     ExchangeDirectory exchange() const;
@@ -204,7 +216,7 @@ private:
     MeasureState m_state;
     std::optional<CaptureTexts> m_captureTexts;
     ScreenMode m_mode = ScreenMode::none;
-    FrameOrigin m_source; // of the frame last handed over
+    std::optional<Jump> m_jump; // the recorded jump on the screen
 
     std::optional<ImpactMark> m_impact;
     bool m_impactLinesVisible = false;

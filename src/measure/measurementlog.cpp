@@ -6,8 +6,8 @@
 #include "common/numbertext.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
-#include "common/val.h"
 #include "common/zoneline.h"
+#include "measure/jump.h"
 
 #include <algorithm>
 
@@ -69,15 +69,15 @@ QString NotStandardVideoWarning()
         "Warning, this is not a  standard ZPT file so it will not be saved in the Log for future reference");
 }
 
-ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const QString& videoPath, int64_t contactFrame,
-                                        OperatorDialogs& dialogs, const Clock& clock)
+ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const Jump& jump, OperatorDialogs& dialogs,
+                                        const Clock& clock)
 {
-    const auto name = ParseRecordedVideoPath(videoPath);
-    if (!name) {
+    if (!jump.named()) {
         dialogs.message(NotStandardVideoWarning(), {}, OperatorDialogs::Icon::Warning);
         return ContactFrameEntry::NotAJumpRecording;
     }
-    const QString line = ContactFrameLine(clock.now(), *name, contactFrame, videoPath);
+    const QString line = ContactFrameLine(clock.now(), {jump.skier, jump.attempt}, jump.contactFrame.value_or(0),
+                                          jump.recordingPath);
     if (auto appended = AppendLines(MeasurementLogPath(config), {line}); !appended) {
         // The log lives in the video directory, which the main screen changes.
         dialogs.message(QStringLiteral("The contact frame was not entered in the measurement log %1 (%2). Choose "
@@ -106,17 +106,14 @@ std::expected<void, FileError> AppendLoadedPictureLine(const ConfigState& config
     return AppendLines(config.resultsFilePath, {LoadedPictureResultsLine(clock.now(), pictureName)});
 }
 
-QString PictureSavedLogLine(const QDateTime& moment, const QString& captureSkierName,
-                            const QString& captureJumpText, const QString& distanceText,
-                            const QString& picturePath)
+QString PictureSavedLogLine(const QDateTime& moment, const QString& skier, const QString& jumpItemText,
+                            const QString& distanceText, const QString& picturePath)
 {
-    // The capture screen has already moved on to the next jump; the picture
-    // belongs to the one before.
     return ZoneLine()
         .item(DateText(moment.date()))
         .item(TimeText(moment.time()))
-        .item(QStringLiteral("Skier: ") + captureSkierName)
-        .item(QStringLiteral("Jump: ") + NumberText(Val(captureJumpText) - 1))
+        .item(QStringLiteral("Skier: ") + skier)
+        .item(QStringLiteral("Jump: ") + jumpItemText)
         .item(QStringLiteral("Distance: ") + distanceText)
         .item(QStringLiteral("File: ") + picturePath)
         .text();

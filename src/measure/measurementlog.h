@@ -12,6 +12,7 @@
 class Clock;
 class OperatorDialogs;
 struct ConfigState;
+struct Jump;
 
 // Skier and jump as the capture screen put them into a video's name
 // (skier + "jump" + number + ".avi").
@@ -45,12 +46,13 @@ enum class ContactFrameEntry {
     LogNotWritten, // reported to the operator; the video's .info companion is still worth writing
 };
 
-// Appends the contact-frame line of the video to today's log. A path that
-// does not follow the pattern shows NotStandardVideoWarning (warning icon)
-// and writes nothing; a log that cannot be written is reported to the
-// operator.
-ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const QString& videoPath, int64_t contactFrame,
-                                        OperatorDialogs& dialogs, const Clock& clock);
+// Appends the contact-frame line of the jump (its skier, attempt, contact
+// frame and recording) to today's log. A jump that names no skier and
+// attempt (its video is not named as recordings are) shows
+// NotStandardVideoWarning (warning icon) and writes nothing; a log that
+// cannot be written is reported to the operator.
+ContactFrameEntry WriteContactFrameLine(const ConfigState& config, const Jump& jump, OperatorDialogs& dialogs,
+                                        const Clock& clock);
 
 // Results-file line after a picture save: date " " time " Saved picture: "
 // path.
@@ -65,12 +67,11 @@ QString LoadedPictureResultsLine(const QDateTime& moment, const QString& picture
 std::expected<void, FileError> AppendLoadedPictureLine(const ConfigState& config, const QString& pictureName,
                                                        const Clock& clock);
 
-// Log line after a picture save (print zones): date; time; "Skier: " + the
-// capture screen's skier; "Jump: " + (the capture screen's jump number - 1);
-// "Distance: " + the distance box; "File: " + the picture path.
-QString PictureSavedLogLine(const QDateTime& moment, const QString& captureSkierName,
-                            const QString& captureJumpText, const QString& distanceText,
-                            const QString& picturePath);
+// Log line after a picture save (print zones): date; time; "Skier: " +
+// skier; "Jump: " + the jump's number as written ("Jump:  2"); "Distance: "
+// + the distance box; "File: " + the picture path.
+QString PictureSavedLogLine(const QDateTime& moment, const QString& skier, const QString& jumpItemText,
+                            const QString& distanceText, const QString& picturePath);
 
 // What the operator reads when a picture line could not be appended to the
 // results file.

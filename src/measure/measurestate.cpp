@@ -4,10 +4,22 @@
 #include "common/val.h"
 #include "measure/exchangedirectory.h"
 
+bool IsStatusComment(const QString& comment)
+{
+    return comment == QLatin1String("Pass") || comment == QLatin1String("Fall")
+        || comment == QLatin1String("Distance from other grid")
+        || comment == QLatin1String("Other Grid - no distance recorded");
+}
+
 void ClickStatusOption(MeasureState& state, StatusOption option)
 {
     switch (option) {
     case StatusOption::optJumpOK:
+        // A measured jump after Fall, Pass or Other Grid was chosen by
+        // mistake: the status they wrote goes, or the scoring system would
+        // be told of a fall. A comment the operator typed stays.
+        if (IsStatusComment(state.Comment))
+            state.Comment.clear();
         break;
     case StatusOption::Pass:
         state.Comment = QStringLiteral("Pass");

@@ -54,11 +54,16 @@ struct MeasureState {
 };
 
 // Option clicks of optJumpOK, Pass, Fall and Other_Grid: selects the option
-// and sets Comment to "Pass", "Fall" or "Distance from other grid"
-// (optJumpOK leaves Comment as it is). The note options M_Reride, O_reride
-// and Make_comment write a line as they are clicked: see WriteNoteLine.
-// Does nothing for those or for None.
+// and sets Comment to "Pass", "Fall" or "Distance from other grid";
+// optJumpOK empties a Comment that a status option wrote (IsStatusComment)
+// and keeps any other. The note options M_Reride, O_reride and Make_comment
+// write a line as they are clicked: see WriteNoteLine. Does nothing for
+// those or for None.
 void ClickStatusOption(MeasureState& state, StatusOption option);
+
+// A Comment written by a status option rather than typed: "Pass", "Fall",
+// "Distance from other grid", "Other Grid - no distance recorded".
+bool IsStatusComment(const QString& comment);
 
 // A new skier (Skier_name changed or clicked): the jump number restarts at
 // "1" and the distance boxes are emptied.

@@ -312,6 +312,12 @@ void MeasureUi::setReadoutsVisible(bool visible)
         w->setVisible(visible);
 }
 
+void MeasureUi::clearReadouts()
+{
+    for (QLineEdit* box : {xtwips, ytwips, xposition, yposition, VerifyDistance})
+        box->clear();
+}
+
 void MeasureUi::setFineAdjustmentVisible(bool visible)
 {
     for (QWidget* w : fineAdjustment()) {

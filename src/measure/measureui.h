@@ -125,6 +125,8 @@ struct MeasureUi {
     void applyLabelColours(const QString& choice);
     // The verify readouts with UNOFFICIAL JUMP.
     void setReadoutsVisible(bool visible);
+    // The verify readouts emptied: nothing has been read under the pointer.
+    void clearReadouts();
     // The micro-adjust group, raised above the frame when shown.
     void setFineAdjustmentVisible(bool visible);
     // The far-buoy labels emptied.

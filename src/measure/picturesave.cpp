@@ -3,7 +3,10 @@
 #include "settings/configstate.h"
 #include "common/clock.h"
 #include "common/operatordialogs.h"
+#include "common/numbertext.h"
 #include "common/paths.h"
+#include "common/val.h"
+#include "measure/jump.h"
 #include "measure/measurementlog.h"
 
 #include <QBuffer>
@@ -45,10 +48,19 @@ QString PictureCompanionPath(const QString& picturePath)
     return picturePath + QStringLiteral(".info");
 }
 
-QString PictureCompanionLine(const QString& picturePath, const QString& captureSkierName,
-                             const QString& captureJumpText)
+QString PictureCompanionLine(const QString& picturePath, const QString& skier, const QString& jumpText)
 {
-    return picturePath + QStringLiteral(", ") + captureSkierName + QStringLiteral(", ") + captureJumpText;
+    return picturePath + QStringLiteral(", ") + skier + QStringLiteral(", ") + jumpText;
+}
+
+PictureOwner PictureOwnerOfJump(const Jump& jump)
+{
+    return {jump.skier, jump.attempt, NumberText(Val(jump.attempt))};
+}
+
+PictureOwner PictureOwnerOfCaptureScreen(const QString& skierName, const QString& passText)
+{
+    return {skierName, passText, NumberText(Val(passText) - 1)};
 }
 
 std::expected<void, FileError> WriteBitmap(const QImage& image, const QString& path)
@@ -88,14 +100,14 @@ PictureSaveOutcome SavePicture(const QImage& image, const PictureSaveRequest& re
     // Beside the picture, so the log viewer finds it with the picture
     // whatever folder the program happens to be working in.
     const QString companionLine
-        = PictureCompanionLine(outcome.picturePath, request.captureSkierName, request.captureJumpText);
+        = PictureCompanionLine(outcome.picturePath, request.owner.skier, request.owner.jumpText);
     if (auto replaced = ReplaceLines(PictureCompanionPath(outcome.picturePath), {companionLine}); replaced)
         outcome.companionWritten = true;
     else
         reportFailure(dialogs, QStringLiteral("The picture's companion file %1 was not written (%2).")
                                    .arg(replaced.error().path, replaced.error().reason));
 
-    const QString logLine = PictureSavedLogLine(now, request.captureSkierName, request.captureJumpText,
+    const QString logLine = PictureSavedLogLine(now, request.owner.skier, request.owner.logJumpText,
                                                 request.distance, outcome.picturePath);
     if (auto appended = AppendLines(MeasurementLogPath(config), {logLine}); appended)
         outcome.logLineWritten = true;

@@ -10,6 +10,7 @@ class Clock;
 class OperatorDialogs;
 class QImage;
 struct ConfigState;
+struct Jump;
 
 // A saved picture's name: Skier_name + "jump" + Jump_no without its
 // surrounding blanks + pictureExtension ("TestSkierjump2.bmp").
@@ -22,24 +23,39 @@ QString PicturePath(const ConfigState& config, const QString& skierName, const Q
 // The companion beside a picture: picture path + ".info".
 QString PictureCompanionPath(const QString& picturePath);
 
-// The companion's one line: picture path, ", ", the capture screen's skier
-// name, ", ", its jump number text.
-QString PictureCompanionLine(const QString& picturePath, const QString& captureSkierName,
-                             const QString& captureJumpText);
+// The companion's one line: picture path, ", ", skier, ", ", jump number
+// text.
+QString PictureCompanionLine(const QString& picturePath, const QString& skier, const QString& jumpText);
+
+// Who and which jump a saved picture's companion and log line name.
+struct PictureOwner {
+    QString skier;
+    QString jumpText;     // the companion's, as written
+    QString logJumpText;  // the log line's "Jump: " item, as written
+};
+
+// A frame of a recorded jump: the jump's skier and attempt, in the log in
+// the number form (" 2").
+PictureOwner PictureOwnerOfJump(const Jump& jump);
+
+// A picture that is no recorded jump's (loaded, pasted, from the log): the
+// capture screen's skier and pass number; its log line names the pass
+// before, as the capture screen has moved on once a jump is recorded.
+PictureOwner PictureOwnerOfCaptureScreen(const QString& skierName, const QString& passText);
 
 // Writes the image whole as a Windows bitmap to the path (whatever the
 // path's extension says), through a temporary file. Fails for an empty
 // image, a missing directory or a failed write; nothing is left then.
 std::expected<void, FileError> WriteBitmap(const QImage& image, const QString& path);
 
-// What the measurement screen and the capture screen hold at the moment of
-// a picture save.
+// What a picture save writes: the name's skier and jump number and the
+// distance as the measurement screen shows them, and whom the companion and
+// the log line name.
 struct PictureSaveRequest {
-    QString Skier_name;       // measurement screen
-    QString Jump_no;          // measurement screen
-    QString distance;         // measurement screen's distance box
-    QString captureSkierName; // capture screen's txtSkierName
-    QString captureJumpText;  // capture screen's txtPass
+    QString Skier_name;
+    QString Jump_no;
+    QString distance; // the distance box
+    PictureOwner owner;
 };
 
 struct PictureSaveOutcome {

@@ -2,13 +2,12 @@
 
 #include "settings/configstate.h"
 #include "common/operatordialogs.h"
-#include "common/paths.h"
 #include "common/val.h"
+#include "capture/attempts.h"
+#include "common/clock.h"
 #include "grid/calibrationstate.h"
-#include "measure/measurementlog.h"
 #include "video/avifile.h"
 #include "video/filedialogs.h"
-#include "video/frameextract.h"
 #include "video/frameplayer.h"
 #include "video/frameselection.h"
 #include "video/frmsetstartui.h"
@@ -20,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,12 +39,6 @@ constexpr int keypadStepBack = 100;
 constexpr int keypadStepForward = 102;
 
 const QString alreadyMeasuredTitle = QStringLiteral("Start Already Measured Warning");
-
-QString notConfiguredMessage()
-{
-    return QStringLiteral("One or more grids are not configured.  You may not use the Measure Screen until all "
-                          "listed grids are configured");
-}
 
 bool isHorizontalArrow(int key)
 {
@@ -135,7 +127,10 @@ void frmSetStart::connectControls()
     // Any move of the player before the proposal comes (a step, the slider,
     // a typed frame, a replay) is the operator's: the proposal then leaves
     // the player where it is.
-    connect(ui.MediaPlayer1, &FramePlayer::positionChanged, this, [this] { m_movedSinceOpening = true; });
+    connect(ui.MediaPlayer1, &FramePlayer::positionChanged, this, [this] {
+        m_movedSinceOpening = true;
+        followProposedFrame();
+    });
     connect(ui.MediaPlayer1, &FramePlayer::decodeFailed, this,
             [this](const VideoError& error) { ShowVideoError(m_env.dialogs, error); });
 }
@@ -231,12 +226,13 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
     enter();
     m_viewing = false;
     Recording recording = handedOver;
-    m_ui->Text6->setText(recording.filePath);
+    m_ui->Text6->setText(recording.jump.recordingPath);
     if (recording.nameWasChanged)
         fixSkierName(recording);
     m_unsettled.push_back(recording);
+    m_jump = recording.jump;
 
-    const QString path = recording.filePath;
+    const QString path = recording.jump.recordingPath;
     tellWaitingRecordings(path);
     const auto info = ReadAviFileInfo(path);
     putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));
@@ -254,7 +250,7 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
         m_loop.startLoopActive = false;
         m_ui->Label5->setText(QString::fromLatin1(selectStartInstruction));
     }
-    m_frameRate = recording.frameRate;
+    m_frameRate = recording.jump.frameRate;
     m_lengthFrames = recording.lengthFrames;
     m_endOffsetFrames = EndOffsetFrames(m_frameRate, barefoot());
     proposeContactFrame(true);
@@ -262,10 +258,12 @@ void frmSetStart::openFreshRecording(const Recording& handedOver)
 
 void frmSetStart::fixSkierName(Recording& recording)
 {
-    const QString recorded = recording.filePath;
-    const FixedSkierName fixed = AskFixedSkierName(m_env.dialogs, m_env.config.videoDirectory, recorded,
-                                                   recording.skierName, recording.passNumber,
-                                                   [](const QString& path) { return QFileInfo::exists(path); });
+    const QString recorded = recording.jump.recordingPath;
+    const AttemptRecords records = AttemptRecords::of(m_env.config, m_env.clock.now().date());
+    const FixedSkierName fixed = AskFixedSkierName(
+        m_env.dialogs, m_env.config.videoDirectory, recording.jump,
+        [&records](const QString& name) { return NextAttemptText(name, records); },
+        [](const QString& path) { return QFileInfo::exists(path); });
     // The recording is renamed before anything points at the new name, so a
     // failed rename leaves the jump under the name it was recorded with.
     if (auto renamed = RenameRecording(recorded, fixed.videoPath); !renamed) {
@@ -275,10 +273,10 @@ void frmSetStart::fixSkierName(Recording& recording)
         return;
     }
     m_ui->Text6->setText(fixed.videoPath);
-    recording.filePath = fixed.videoPath;
-    recording.skierName = fixed.name;
-    recording.passNumber = QStringLiteral("2");
-    Q_EMIT skierNameFixed(recording.skierName, recording.passNumber);
+    recording.jump.recordingPath = fixed.videoPath;
+    recording.jump.skier = fixed.name;
+    recording.jump.attempt = fixed.attempt;
+    Q_EMIT skierNameFixed(fixed.name);
 }
 
 void frmSetStart::openLoggedVideo(const QString& path)
@@ -296,6 +294,7 @@ void frmSetStart::openLoggedVideo(const QString& path)
     putFileIntoPlayer(path, listFileInfo(path, info ? &*info : nullptr));
     showMeasuredFrame(path, QStringLiteral("File already measured - contact frame is "));
     m_frameRate = info ? AviInfoFrameRate(*info) : 0;
+    m_jump = JumpOfRecordedVideo(path, m_frameRate, m_env.calibration.currentGrid);
     m_lengthFrames = info ? AviInfoLength(*info) : 0;
     m_ui->Command5->setEnabled(true);
     m_ui->Command7->setEnabled(false);
@@ -415,6 +414,7 @@ void frmSetStart::openFile()
     m_ui->Label5->setText(QString::fromLatin1(selectStartInstruction));
     m_frameRate = AviInfoFrameRate(*info);
     m_lengthFrames = AviInfoLength(*info);
+    m_jump = JumpOfRecordedVideo(path, m_frameRate, m_env.calibration.currentGrid);
     putFileIntoPlayer(path, listFileInfo(path, &*info));
     if (measuredFrame)
         m_ui->MediaPlayer1->setPosition(RoundFrameHalfEven(Val(*measuredFrame)));
@@ -640,144 +640,6 @@ void frmSetStart::runReplayTick()
 }
 
 // ---------------------------------------------------------------------------
-// Accepting the displayed frame
-
-void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
-{
-    if (forGridSetup)
-        m_setupRequested = true;
-    FramePlayer& player = *m_ui->MediaPlayer1;
-    if (!player.isOpen()) {
-        m_env.dialogs.message(QStringLiteral("There is no video on screen. Open a recorded jump before choosing "
-                                             "a frame."),
-                              {}, OperatorDialogs::Icon::Warning);
-        m_setupRequested = false;
-        return;
-    }
-    player.stop();
-    m_ui->Timer1->stop();
-    m_loop = {};
-    m_startMarked = true;
-    m_markedFrame = player.position();
-    m_startTaken = true;
-
-    // Measuring on an earlier frame's picture would give a wrong distance:
-    // when the frame cannot be written the operator stays here.
-    const QString videoPath = player.fileName();
-    if (auto written = ExtractFrameToBitmap(videoPath, m_markedFrame, m_env.applicationDirectory); !written) {
-        ShowVideoError(m_env.dialogs, written.error());
-        m_setupRequested = false;
-        return;
-    }
-    // The next screen gets the picture as it was written.
-    const QString bitmapPath = JoinPath(m_env.applicationDirectory, currentCaptureFileName);
-    const QImage frame(bitmapPath);
-    if (frame.isNull()) {
-        m_env.dialogs.message(QStringLiteral("The chosen frame %1 cannot be read back; choose the frame again.")
-                                  .arg(bitmapPath),
-                              {}, OperatorDialogs::Icon::Warning);
-        m_setupRequested = false;
-        return;
-    }
-    FrameOrigin origin{videoPath, m_markedFrame, std::nullopt};
-    if (m_proposal && m_proposalVideo == videoPath && m_proposal->contactFrame == m_markedFrame)
-        origin.proposedLanding = m_proposal->landingPixel;
-    player.setFileName(QString());
-    proposeContactFrame(false);
-    showPosition();
-
-    // The recording the frame came from, also when the operator went away
-    // and back (the path box is cleared then, the player is not) or opened it
-    // again after looking at other files.
-    const auto waiting = std::ranges::find(m_unsettled, videoPath, &Recording::filePath);
-    if (waiting != m_unsettled.end()) {
-        const Recording recording = *waiting;
-        m_unsettled.erase(waiting);
-        settleFreshCapture(recording, m_markedFrame);
-    }
-
-    const bool toGridSetup = !m_env.calibration.allGridsReady || m_setupRequested;
-    if (toGridSetup)
-        m_env.dialogs.message(notConfiguredMessage(), {}, OperatorDialogs::Icon::Warning);
-    hide();
-    if (toGridSetup)
-        Q_EMIT frameForGridSetupChosen(frame);
-    else
-        Q_EMIT frameToMeasureChosen(frame, origin);
-}
-
-void frmSetStart::settleFreshCapture(const Recording& recording, int64_t contactFrame)
-{
-    const QString& videoPath = recording.filePath;
-    const QString& mode = m_env.config.videoSaveMode;
-    bool keep = mode == QLatin1String("Save");
-    if (mode != QLatin1String("Save") && mode != QLatin1String("NoSave")) {
-        keep = m_env.dialogs.message(QStringLiteral("Do you want to save this video capture?"), {},
-                                     OperatorDialogs::Icon::None, OperatorDialogs::Buttons::YesNo)
-            == OperatorDialogs::Answer::Yes;
-    }
-    if (keep)
-        recordCapture(videoPath, contactFrame);
-    else if (!m_notKept.contains(videoPath))
-        m_notKept << videoPath; // goes once its jump is done
-}
-
-bool frmSetStart::holdsFreshCapture() const
-{
-    const QString shown = m_ui->MediaPlayer1->fileName();
-    return !shown.isEmpty() && std::ranges::find(m_unsettled, shown, &Recording::filePath) != m_unsettled.end();
-}
-
-void frmSetStart::tellWaitingRecordings(const QString& nowShown)
-{
-    for (const Recording& recording : m_unsettled) {
-        if (recording.filePath == nowShown || m_toldWaiting.contains(recording.filePath))
-            continue;
-        m_toldWaiting << recording.filePath;
-        m_env.dialogs.message(FreshRecordingWaitsMessage(recording.filePath), {}, OperatorDialogs::Icon::Information);
-    }
-}
-
-void frmSetStart::jumpRecorded(const QString& videoPath)
-{
-    if (m_notKept.removeAll(videoPath) > 0)
-        removeRecording(videoPath);
-}
-
-void frmSetStart::captureStarting()
-{
-    const QStringList notKept = std::exchange(m_notKept, {});
-    for (const QString& path : notKept)
-        removeRecording(path);
-}
-
-void frmSetStart::removeRecording(const QString& videoPath)
-{
-    // The file goes, even when it was made read-only; one the player still
-    // shows is closed first.
-    if (m_ui->MediaPlayer1->fileName() == videoPath)
-        m_ui->MediaPlayer1->setFileName(QString());
-    QFile video(videoPath);
-    video.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (video.exists() && !video.remove())
-        m_env.dialogs.message(QStringLiteral("The video capture could not be deleted:\r\n%1\r\n%2")
-                                  .arg(videoPath, video.errorString()),
-                              {}, OperatorDialogs::Icon::Warning);
-}
-
-void frmSetStart::recordCapture(const QString& videoPath, int64_t contactFrame)
-{
-    // A log held open elsewhere loses the line, not the contact frame kept
-    // beside the video.
-    if (WriteContactFrameLine(m_env.config, videoPath, contactFrame, m_env.dialogs, m_env.clock)
-        == ContactFrameEntry::NotAJumpRecording)
-        return;
-    if (auto written = WriteInfoCompanion(videoPath, contactFrame); !written)
-        m_env.dialogs.message(QStringLiteral("The contact frame was not written beside the video in %1 (%2).").arg(written.error().path, written.error().reason), {},
-                              OperatorDialogs::Icon::Critical);
-}
-
-// ---------------------------------------------------------------------------
 // The station's proposal
 
 void frmSetStart::proposeContactFrame(bool mayMove)
@@ -785,6 +647,7 @@ void frmSetStart::proposeContactFrame(bool mayMove)
     m_finder.reset();
     ++m_proposalSearch;
     m_proposal.reset();
+    followProposedFrame();
     m_proposalVideo = m_ui->MediaPlayer1->isOpen() ? m_ui->MediaPlayer1->fileName() : QString();
     m_ui->lblProposal->hide();
     const CalibrationState& calibration = m_env.calibration;
@@ -807,6 +670,15 @@ void frmSetStart::proposeContactFrame(bool mayMove)
             }
             Q_EMIT proposalWaiting(QPrivateSignal());
         });
+}
+
+void frmSetStart::followProposedFrame()
+{
+    const FramePlayer& player = *m_ui->MediaPlayer1;
+    const bool onProposal = m_proposal && player.isOpen() && player.fileName() == m_proposalVideo
+        && player.position() == m_proposal->contactFrame;
+    if (!onProposal && m_ui->Label5->text() == QLatin1String(proposedContactInstruction))
+        m_ui->Label5->setText(m_instructionBeforeProposal);
 }
 
 void frmSetStart::takeProposal()
@@ -832,6 +704,9 @@ void frmSetStart::proposalArrived(uint64_t search, const std::expected<JumpPropo
     m_proposal = *answer;
     const int64_t frame = answer->contactFrame;
     if (m_proposalMayMove && !m_movedSinceOpening && !player.isPlaying()) {
+        // The instruction names where the player is now, until it leaves.
+        m_instructionBeforeProposal = m_ui->Label5->text();
+        m_ui->Label5->setText(QString::fromLatin1(proposedContactInstruction));
         player.setPosition(frame);
         m_ui->lblProposal->setText(
             QStringLiteral("Proposed first contact: frame %1, found in the picture. Check it, step if needed and "

@@ -106,11 +106,11 @@ public:
 Q_SIGNALS:
     // A frame was accepted and written as currentcapture.bmp: the picture
     // as written, for measuring or for grid set-up.
-    void frameToMeasureChosen(const QImage& frame, const FrameOrigin& source);
+    void frameToMeasureChosen(const QImage& frame, const Jump& jump);
     void frameForGridSetupChosen(const QImage& frame);
     // The skier-name fix renamed the fresh recording: the capture screen
-    // goes on with this name and pass number.
-    void skierNameFixed(const QString& skierName, const QString& passNumber);
+    // goes on with this name.
+    void skierNameFixed(const QString& skierName);
     void captureScreenRequested();
     void mainScreenRequested();
     void logViewerRequested();
@@ -156,18 +156,26 @@ private:
     void playToEndPauseContinue();
     void pollArrowKeys();
     void acceptDisplayedFrame(bool forGridSetup);
-    void settleFreshCapture(const Recording& recording, int64_t contactFrame);
+    void settleFreshCapture(const Jump& jump);
+    // The jump in the player: the fresh recording's as the capture screen
+    // named it, or the opened file's.
+    Jump jumpInPlayer(const QString& videoPath) const;
+    // The player closed, and what described its file cleared.
+    void closePlayer();
     // Tells the operator of each waiting recording other than the one now
     // put into the player, once.
     void tellWaitingRecordings(const QString& nowShown);
     void removeRecording(const QString& videoPath);
-    void recordCapture(const QString& videoPath, int64_t contactFrame);
+    void recordCapture(const Jump& jump);
     void leave(bool toCapture);
     // Starts looking for the jump in the file now in the player, calling
     // off any search for another; the player goes to the proposal when it
     // comes only if `mayMove` and the operator has not moved it meanwhile.
     void proposeContactFrame(bool mayMove);
     void takeProposal();
+    // The instruction names the proposed frame while the player is on it
+    // as the proposal put it there, and what it said before once it leaves.
+    void followProposedFrame();
     void proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer);
     void showKeyDown(int keyCode);
     void showKeyUp(int keyCode);
@@ -195,6 +203,8 @@ private:
     // the latest last. Looking at other files leaves them waiting; the
     // operator is told once for each.
     std::vector<Recording> m_unsettled;
+    // The jump of the file last put into the player.
+    Jump m_jump;
     QStringList m_toldWaiting;
     // Recordings the operator chose not to keep, removed once their jump is
     // recorded or the next capture starts.
@@ -208,6 +218,7 @@ private:
     uint64_t m_proposalSearch = 0;
     bool m_proposalMayMove = false;
     bool m_movedSinceOpening = false;
+    QString m_instructionBeforeProposal;
     // Where the search's thread leaves its answer for the screen's thread.
     struct ProposalMailbox {
         std::mutex mutex;

@@ -69,3 +69,6 @@ struct FrmSetStartUi {
 // The instructions Label5 shows.
 inline constexpr const char* selectStartInstruction = "Select Start Position using direction buttons and/or slider";
 inline constexpr const char* selectContactInstruction = "Select First Contact by using direction buttons and/or slider";
+inline constexpr const char* proposedContactInstruction
+    = "The player is on the proposed first contact frame: check it, step with the direction buttons if needed, "
+      "then use the displayed frame";

@@ -8,6 +8,7 @@
 #include "capture/capturedevice.h"
 #include "capture/capturenaming.h"
 #include "capture/virtualcamerasource.h"
+#include "common/clock.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
 #include "widgets/livepicture.h"
@@ -34,6 +35,13 @@ bool Exists(const QString& path)
 }
 
 const QString checkTitle = QStringLiteral("Recording Check");
+
+// What the name box holds before anybody named a skier.
+bool isDefaultSkierName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("Skier Name") || trimmed == QLatin1String("SkierName");
+}
 
 } // namespace
 
@@ -120,8 +128,8 @@ void PreviewForm::wire()
     // shows in the key test box.
     qApp->installEventFilter(this);
     connect(m_ui.btnGetName, &QPushButton::clicked, this, &PreviewForm::readScoringName);
-    connect(m_ui.cmdStartCapture, &QPushButton::clicked, this, &PreviewForm::startRecording);
-    connect(m_ui.mnuStart, &QAction::triggered, this, &PreviewForm::startRecording);
+    connect(m_ui.cmdStartCapture, &QPushButton::clicked, this, [this] { startRecording(); });
+    connect(m_ui.mnuStart, &QAction::triggered, this, [this] { startRecording(); });
     connect(m_ui.cmdStartTimer, &QPushButton::clicked, this, &PreviewForm::contact);
     connect(m_ui.cmdEndCapture, &QPushButton::clicked, this, &PreviewForm::stopRecording);
     connect(m_ui.cmdGoToTimer, &QPushButton::clicked, this, [this] {
@@ -148,6 +156,13 @@ void PreviewForm::wire()
 void PreviewForm::open(ScreenMode reason)
 {
     m_openedFor = reason;
+    // The counts and the contact frame of the last take are not the next
+    // jump's.
+    if (!recording()) {
+        m_ui.lblStartFrame->setText(QStringLiteral(" "));
+        m_ui.LblFrame->setText(QStringLiteral("0"));
+        m_ui.LblFrmDrop->setText(QStringLiteral("0"));
+    }
     show();
     raise();
     activateWindow();
@@ -173,11 +188,22 @@ void PreviewForm::offerScoringName(bool offered)
     m_ui.btnGetName->setVisible(offered);
 }
 
-void PreviewForm::takeCorrectedName(const QString& skierName, const QString& passNumber)
+void PreviewForm::takeCorrectedName(const QString& skierName)
 {
+    // The name's change moves the attempt past the renamed recording.
     m_ui.txtSkierName->setText(skierName);
-    m_ui.txtPass->setText(passNumber);
     m_ui.Label4->hide();
+}
+
+AttemptRecords PreviewForm::attemptRecords() const
+{
+    const QDate today = m_env.clock ? m_env.clock->now().date() : QDate::currentDate();
+    return AttemptRecords::of(m_env.config, today);
+}
+
+bool PreviewForm::skierNameMissing() const
+{
+    return isDefaultSkierName(m_ui.txtSkierName->text());
 }
 
 void PreviewForm::showEvent(QShowEvent* event)
@@ -230,9 +256,11 @@ void PreviewForm::setChosenPrerollSeconds(int seconds)
 
 bool PreviewForm::startAutomatically()
 {
-    if (!isVisible() || recording())
+    // A jump recorded under "Skier Name" belongs to nobody: the trigger
+    // waits for the operator to name the skier (the status line says so).
+    if (!isVisible() || recording() || skierNameMissing())
         return false;
-    startRecording();
+    startRecording(false);
     return recording();
 }
 
@@ -268,6 +296,13 @@ void PreviewForm::showAutomaticState()
             colours = QStringLiteral("background: #d32f2f; color: white");
             break;
         }
+    }
+    const AutomaticCapture::State state = m_automatic.state();
+    if (m_automaticProblem.isEmpty() && skierNameMissing()
+        && (state == AutomaticCapture::State::Waiting || state == AutomaticCapture::State::Armed)) {
+        text = QStringLiteral("Automatic: WAITING FOR THE SKIER'S NAME - type it in the name box; no jump is "
+                              "recorded without it");
+        colours = QStringLiteral("background: #ffd24d; color: black");
     }
     label->setText(text);
     label->setStyleSheet(colours + QStringLiteral("; font-weight: bold; padding: 4px"));
@@ -365,10 +400,12 @@ void PreviewForm::firstPaint()
     if (recording())
         return; // the file found is the one being recorded
     m_ui.Label4->hide();
-    const CaptureName next = NextFreeJump(m_env.config.videoDirectory, m_ui.txtSkierName->text(),
-                                          m_ui.txtPass->text(), Exists);
+    const QString skier = m_ui.txtSkierName->text();
+    const QString typed = m_ui.txtPass->text();
+    const CaptureName next = NextFreeJump(m_env.config.videoDirectory, skier,
+                                          NextAttemptText(skier, attemptRecords(), typed), Exists);
     m_ui.txtPass->setText(next.jumpText);
-    if (next.changed)
+    if (next.jumpText != typed.trimmed())
         m_env.dialogs.message(QStringLiteral("Warning, the pass number was changed because a file for that pass "
                                              "already existed.  You may need to change the skier name"),
                               QStringLiteral("Duplicate File Warning"), OperatorDialogs::Icon::Warning);
@@ -388,7 +425,10 @@ void PreviewForm::pickLength(int index)
 
 void PreviewForm::skierNameEdited(const QString& text)
 {
-    m_ui.txtPass->setText(QStringLiteral("1"));
+    // A new skier goes on at their next attempt of the day: 1 for the
+    // first, never one they already took.
+    m_ui.txtPass->setText(NextAttemptText(text, attemptRecords()));
+    showAutomaticState();
     if (!text.contains(QLatin1Char(',')))
         return;
     m_env.dialogs.message(QStringLiteral("Sorry, you cannot use the \",\" character in this box"),
@@ -452,7 +492,7 @@ int64_t PreviewForm::framesSoFar() const
     return s.framesCaptured + s.framesDropped;
 }
 
-void PreviewForm::startRecording()
+void PreviewForm::startRecording(bool byOperator)
 {
     if (recording())
         return;
@@ -467,17 +507,29 @@ void PreviewForm::startRecording()
     m_startFrameHint = 0;
     Q_EMIT recordingStarting();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CaptureName free = FreeCaptureName(m_env.config.videoDirectory, m_ui.txtSkierName->text(),
-                                             m_ui.txtPass->text(), Exists);
+    // The attempt is past every one the skier already took today, whatever
+    // the box says; an existing file is still never overwritten.
+    const AttemptRecords records = attemptRecords();
+    const QString skier = m_ui.txtSkierName->text();
+    const CaptureName free = FreeCaptureName(
+        m_env.config.videoDirectory, skier, NextAttemptText(skier, records, m_ui.txtPass->text()), Exists,
+        [&records](const QString& name) { return NextAttemptText(name, records); });
     m_nameWasChanged = free.changed;
     if (free.changed) {
-        m_ui.txtSkierName->setText(free.skierName); // the jump number starts again at "1"
+        m_ui.txtSkierName->setText(free.skierName);
         m_ui.Label4->setText(QStringLiteral("WARNING! Skier Name has been changed to ") + free.skierName
                              + QStringLiteral(" to prevent duplicate files"));
         m_ui.Label4->show();
     }
+    m_ui.txtPass->setText(free.jumpText.trimmed());
     m_captureFilePath = free.path;
-    Q_EMIT jumpNamed(m_ui.txtSkierName->text(), m_ui.txtPass->text());
+    m_jump = Jump{};
+    m_jump.skier = free.skierName;
+    m_jump.attempt = free.jumpText.trimmed();
+    m_jump.recordingPath = free.path;
+    m_jump.frameRate = double(m_env.device.frameRate());
+    m_jump.grid = m_env.gridInUse ? m_env.gridInUse() : 1;
+    Q_EMIT jumpNamed(m_jump);
     m_env.panel.setCaptureValues();
     const CaptureResult started = m_env.device.startStream(m_captureFilePath);
     QApplication::restoreOverrideCursor();
@@ -492,7 +544,10 @@ void PreviewForm::startRecording()
     m_secondsLeft = m_captureSeconds;
     m_ui.captime->setText(QString::number(m_secondsLeft));
     setRecordingButtons(true);
-    m_ui.cmdStartTimer->setFocus();
+    // The trigger starts while the operator may be typing the next name:
+    // the typing stays in its box.
+    if (byOperator)
+        m_ui.cmdStartTimer->setFocus();
 }
 
 void PreviewForm::contact()
@@ -556,15 +611,19 @@ void PreviewForm::stopRecording()
     showFrameCounts();
     setRecordingButtons(false);
     m_automatic.recordingEnded();
-    m_ui.txtPass->setText(QString::number(int64_t(Val(m_ui.txtPass->text())) + 1));
+    // The next attempt of the skier in the box now: past this take for the
+    // same skier, the next of their own for a name typed during it.
+    const QString skier = m_ui.txtSkierName->text();
+    const bool sameSkier = skier.trimmed().compare(m_jump.skier.trimmed(), Qt::CaseInsensitive) == 0;
+    m_ui.txtPass->setText(NextAttemptText(
+        skier, attemptRecords(), sameSkier ? QString::number(int64_t(Val(m_jump.attempt)) + 1) : QString()));
+    m_jump.frameRate = double(m_env.device.frameRate());
 
     // A take cut short by the camera is shorter than the middle it was
     // meant to have: its last frame then.
     const int64_t lengthFrames = framesSoFar();
     const int64_t startFrameHint = lengthFrames > 0 ? std::min(m_startFrameHint, lengthFrames - 1) : m_startFrameHint;
-    const Recording recording{m_captureFilePath, double(m_env.device.frameRate()), lengthFrames,
-                              startFrameHint, m_nameWasChanged, m_ui.txtSkierName->text(),
-                              m_ui.txtPass->text()};
+    const Recording recording{m_jump, lengthFrames, startFrameHint, m_nameWasChanged};
     Q_EMIT recordingFinished(recording);
     hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/screenmode.h"
+#include "capture/attempts.h"
 #include "capture/automaticcapture.h"
 #include "capture/preflight.h"
 #include "video/capturehandover.h"
@@ -16,6 +17,7 @@
 
 class CaptureDevice;
 class CapturePanel;
+class Clock;
 class OperatorDialogs;
 class SettingsStore;
 class TriggerWatch;
@@ -45,6 +47,11 @@ public:
         // The ramp trigger for the selected grid on the camera's pictures of
         // `pictureSize`, or why there can be none (automatic capture).
         std::function<std::expected<std::shared_ptr<TriggerWatch>, QString>(QSize pictureSize)> watchRamp;
+        // Today, for the attempts already taken in today's results and log
+        // (the system's clock when none is given).
+        const Clock* clock = nullptr;
+        // The grid the measurement screen uses: the camera view filmed.
+        std::function<int()> gridInUse;
     };
 
     // The screen's load: the recording length from "captureTime", the skier
@@ -62,8 +69,8 @@ public:
     void open(ScreenMode reason);
 
     // The frame selection screen corrected the skier's name of the last
-    // recording: the next jump goes on under it.
-    void takeCorrectedName(const QString& skierName, const QString& passNumber);
+    // recording: the next jump goes on under it, at its next attempt.
+    void takeCorrectedName(const QString& skierName);
 
     // The skier and the pass number the next recording is named after.
     QString skierName() const;
@@ -89,8 +96,9 @@ Q_SIGNALS:
     void recordingFinished(const Recording& recording);
     // Start was pressed; the recording's file is named next.
     void recordingStarting();
-    // The recording's skier and jump number, for the measurement screen.
-    void jumpNamed(const QString& skierName, const QString& jumpText);
+    // The recording's file is named: the jump it holds, for the
+    // measurement screen.
+    void jumpNamed(const Jump& jump);
     // The skier name the scoring system gave, for the measurement screen.
     void scoringNameRead(const QString& skierName);
     // The skier name or the pass number changed (the picture save names
@@ -116,7 +124,9 @@ private:
     void skierNameEdited(const QString& text);
     void openSkierPicker();
     void readScoringName();
-    void startRecording();
+    // Start Recording by the operator (the focus goes to Contact) or by the
+    // ramp trigger (the focus stays where the operator is typing).
+    void startRecording(bool byOperator = true);
     void contact();
     void endByTime();
     void showFrameCounts();
@@ -132,6 +142,10 @@ private:
     void showCameraNotice();
     bool startAutomatically();
     void showAutomaticState();
+    // The skier's name is still the box's default (or empty): automatic
+    // capture records nobody under it.
+    bool skierNameMissing() const;
+    AttemptRecords attemptRecords() const;
 
     Environment m_env;
     PreviewFormUi m_ui;
@@ -142,6 +156,7 @@ private:
     double m_secondsLeft = 5; // captime
     ScreenMode m_openedFor = ScreenMode::none;
     QString m_captureFilePath;
+    Jump m_jump; // the jump being (or last) recorded, named at Start
     bool m_nameWasChanged = false;
     bool m_firstPaintDone = false;
     bool m_contactTapped = false;

@@ -2,6 +2,7 @@
 
 #include "common/operatordialogs.h"
 #include "common/paths.h"
+#include "measure/jump.h"
 
 #include <QFile>
 
@@ -40,20 +41,23 @@ QString videoPathFor(const QString& directory, const QString& name, const QStrin
 
 } // namespace
 
-FixedSkierName AskFixedSkierName(OperatorDialogs& dialogs, const QString& videoDirectory,
-                                 const QString& recordedPath, const QString& currentName,
-                                 const QString& passNumber,
+FixedSkierName AskFixedSkierName(OperatorDialogs& dialogs, const QString& videoDirectory, const Jump& recorded,
+                                 const std::function<QString(const QString& name)>& nextAttempt,
                                  const std::function<bool(const QString&)>& fileExists)
 {
     const QString directory = StripOneTrailingSeparator(videoDirectory);
-    FixedSkierName fixed;
-    fixed.name = askName(dialogs, FixSkierNamePrompt(), currentName);
-    fixed.videoPath = videoPathFor(directory, fixed.name, QStringLiteral("1"));
-    while (fixed.videoPath != recordedPath && fileExists(fixed.videoPath)) {
-        fixed.name = askName(dialogs, ExistingFileNamePrompt(), QString());
-        fixed.videoPath = videoPathFor(directory, fixed.name, passNumber.trimmed());
+    QString name = askName(dialogs, FixSkierNamePrompt(), recorded.skier);
+    for (;;) {
+        // The name it was recorded under: nothing to rename, and the
+        // recording is not an attempt taken before itself.
+        if (name == recorded.skier)
+            return {name, recorded.attempt, recorded.recordingPath};
+        FixedSkierName fixed{name, nextAttempt(name), {}};
+        fixed.videoPath = videoPathFor(directory, fixed.name, fixed.attempt);
+        if (fixed.videoPath == recorded.recordingPath || !fileExists(fixed.videoPath))
+            return fixed;
+        name = askName(dialogs, ExistingFileNamePrompt(), QString());
     }
-    return fixed;
 }
 
 std::expected<void, FileError> RenameRecording(const QString& recordedPath, const QString& newPath)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class OperatorDialogs;
+struct Jump;
 
 // A fresh recording whose name was prefixed with "X" (so an existing file
 // was not overwritten) can be given the skier's real name: the operator
@@ -21,16 +22,17 @@ QString ExistingFileNamePrompt();
 
 struct FixedSkierName {
     QString name;
-    QString videoPath; // videoDirectory + separator + name + "jump" + number + ".avi"
+    QString attempt;
+    QString videoPath; // videoDirectory + separator + name + "jump" + attempt + ".avi"
 };
 
-// Asks for the name (starting from `currentName`) and builds the new path:
-// jump 1 first, then, while that names another existing file, the capture
-// screen's pass number. A path equal to the recording's own path is
-// accepted as it is. A cancelled box counts as an empty answer.
-FixedSkierName AskFixedSkierName(OperatorDialogs& dialogs, const QString& videoDirectory,
-                                 const QString& recordedPath, const QString& currentName,
-                                 const QString& passNumber,
+// Asks for the name (starting from the recorded skier's) and builds the new
+// path on the skier's next attempt (`nextAttempt`: 1 for a skier not seen
+// today, never an attempt already taken), asking again while that names an
+// existing file. The recorded skier's own name keeps the recording as it is.
+// A cancelled box counts as an empty answer.
+FixedSkierName AskFixedSkierName(OperatorDialogs& dialogs, const QString& videoDirectory, const Jump& recorded,
+                                 const std::function<QString(const QString& name)>& nextAttempt,
                                  const std::function<bool(const QString&)>& fileExists);
 
 // Renames the recording; nothing to do when the path is unchanged.

@@ -39,6 +39,7 @@ void PictureCanvas::setPicture(const QImage& picture)
         viewUpdated();
     else
         update();
+    Q_EMIT pictureReplaced();
 }
 
 void PictureCanvas::setOverlay(std::function<void(QPainter&)> overlay)

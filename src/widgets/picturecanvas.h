@@ -74,6 +74,9 @@ Q_SIGNALS:
     void released(QPointF twips);
     // The scale or the pan changed.
     void viewChanged();
+    // Another picture (or none) is shown: what was read off the last one
+    // no longer applies.
+    void pictureReplaced();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

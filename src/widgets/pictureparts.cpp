@@ -156,6 +156,7 @@ void ConnectPictureStatus(const PictureArea& parts, GridReadout gridReadout)
     // One connection at a time: a screen's grid readout replaces the plain one.
     QObject::disconnect(parts.canvas, &PictureCanvas::moved, parts.status, nullptr);
     QObject::disconnect(parts.canvas, &PictureCanvas::viewChanged, parts.status, nullptr);
+    QObject::disconnect(parts.canvas, &PictureCanvas::pictureReplaced, parts.status, nullptr);
     struct Pointer {
         std::optional<QPointF> twips;
     };
@@ -170,6 +171,12 @@ void ConnectPictureStatus(const PictureArea& parts, GridReadout gridReadout)
         show();
     });
     QObject::connect(parts.canvas, &PictureCanvas::viewChanged, parts.status, show);
+    // The pointer's last point was on the picture before: until it moves
+    // again, the status says nothing of it.
+    QObject::connect(parts.canvas, &PictureCanvas::pictureReplaced, parts.status, [pointer, show] {
+        pointer->twips.reset();
+        show();
+    });
     show();
 }
 

@@ -180,11 +180,18 @@ protected:
         ASSERT_TRUE(frame.save(appDir + QStringLiteral("/currentcapture.bmp"), "BMP"));
     }
 
-    // The frame selection screen hands over an accepted frame.
-    void openWithFrame(const QImage& frame)
+    // The jump the frame selection screen hands over with its accepted
+    // frame: TestSkier's first, at frame 84.
+    Jump recordedJump(std::optional<PicturePoint> proposedLanding = std::nullopt) const
     {
-        screen().openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
+        Jump jump = JumpOfRecordedVideo(videoDir + QStringLiteral("/TestSkierjump1.avi"), 30, 1);
+        jump.contactFrame = 84;
+        jump.proposedLanding = proposedLanding;
+        return jump;
     }
+
+    // The frame selection screen hands over an accepted frame.
+    void openWithFrame(const QImage& frame) { screen().openFrameToMeasure(frame, recordedJump()); }
 };
 
 // ---------------------------------------------------------------------------
@@ -423,6 +430,25 @@ TEST_F(MeasureScreen, PointerReadoutsFollowThePointerAndShowInVerifyMode)
     EXPECT_TRUE(control<QWidget>("VerifyDistance")->isHidden());
 }
 
+// The next jump's frame: nothing read under the pointer on the frame before
+// is shown as if it were this jump's, until the pointer moves over it.
+TEST_F(MeasureScreen, TheNextJumpShowsNoDistanceReadOnTheLastOne)
+{
+    openWithFrame(testFrame());
+    movePointer(examplePixel);
+    auto* status = control<QLabel>("pictureStatus");
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Distance 45.2m  148ft"))) << status->text().toStdString();
+    EXPECT_EQ(text("VerifyDistance"), QStringLiteral(" 45.2m  148ft"));
+
+    openWithFrame(testFrame(640, 480, QColor(30, 80, 100)));
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Distance"))) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Pixel"))) << status->text().toStdString();
+    for (const char* readout : {"xtwips", "ytwips", "xposition", "yposition", "VerifyDistance"})
+        EXPECT_EQ(text(readout), QString()) << readout;
+    movePointer(QPoint(100, 100));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Pixel 100, 100"))) << status->text().toStdString();
+}
+
 TEST_F(MeasureScreen, DraggingTheAdjustLabelMovesItsArrowButtons)
 {
     shown();
@@ -458,8 +484,8 @@ TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(resultsPath);
-        screen().openFrameToMeasure(testFrame(), FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84,
-                                                             QPointF(examplePixel)});
+        screen().openFrameToMeasure(testFrame(),
+                                    recordedJump(PicturePoint::fromTwips(QPointF(examplePixel) * 15)));
         nameSkier();
         QLabel* proposal = control<QLabel>("lblProposal");
         EXPECT_FALSE(proposal->isHidden());
@@ -533,6 +559,26 @@ TEST_F(MeasureScreen, ScoringLinkHandsEachResultOver)
     EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxresult.dst")), QByteArray("Fall, 0, 0,1\r\n"));
     EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxraw.dst")),
               QByteArray("14:03:11 ,TestSkier,OK,  45.2,  148, 1\r\n14:05:00 ,TestSkier,Fall, 0, 0,1\r\n"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Fall, Pass or Other Grid chosen by mistake, then Jump OK: the jump is
+// recorded and handed over as the measured jump it is, not as a fall.
+TEST_F(MeasureScreen, JumpOkAfterAStatusOptionRecordsTheMeasuredJump)
+{
+    scoringLink = true;
+    shown();
+    nameSkier();
+    for (const char* mistake : {"Fall", "Pass", "Other_Grid"}) {
+        QFile::remove(resultsPath);
+        click(mistake);
+        click("optJumpOK");
+        EXPECT_EQ(text("Comment"), QString()) << mistake;
+        clickPicture(examplePixel);
+        click("Record");
+        EXPECT_EQ(results(), CrLfBytes({exampleLine})) << mistake;
+        EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxresult.dst")), QByteArray("OK,  45.2,  148, 1\r\n")) << mistake;
+    }
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -1075,21 +1121,70 @@ TEST_F(MeasureScreen, LeavingALoadedPictureOffersNoSave)
     EXPECT_EQ(screen().mode(), ScreenMode::Measure);
 }
 
+// A recorded jump names every record: its skier and attempt stand in the
+// boxes, which cannot be changed while it is on the screen, and the result
+// line and the scoring files take them; Clear ends the jump and the boxes are
+// the operator's again, on the next jump number.
+TEST_F(MeasureScreen, ARecordedJumpNamesItsRecordsWhateverTheBoxesSaid)
+{
+    scoringLink = true;
+    shown();
+    screen().setSkierName(QStringLiteral("Ann"));
+    screen().setJumpNumberText(QStringLiteral("5"));
+    Jump bea = JumpOfRecordedVideo(videoDir + QStringLiteral("/Beajump2.avi"), 30, 1);
+    bea.contactFrame = 40;
+    screen().openFrameToMeasure(testFrame(), bea);
+    auto* skier = control<QComboBox>("Skier_name");
+    EXPECT_EQ(skier->currentText(), QStringLiteral("Bea"));
+    EXPECT_EQ(text("Jump_no"), QStringLiteral("2"));
+    EXPECT_FALSE(skier->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>("Jump_no")->isReadOnly());
+    screen().setSkierName(QStringLiteral("Cy")); // the scoring system's next skier
+    EXPECT_EQ(skier->currentText(), QStringLiteral("Bea"));
+
+    clickPicture(examplePixel);
+    click("Record");
+    EXPECT_TRUE(results().startsWith("12-07-2026 14:03:11 Bea  jump 2 -  45.2m  (IWSF) 148ft  (AWSA) ("))
+        << results().toStdString();
+    EXPECT_EQ(FileBytesOrEmpty(exchangeFile("qxraw.dst")), QByteArray("14:03:11 ,Bea,OK,  45.2,  148, 2\r\n"));
+
+    click("Unfreeze");
+    EXPECT_TRUE(skier->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>("Jump_no")->isReadOnly());
+    EXPECT_EQ(text("Jump_no"), QStringLiteral(" 3"));
+    EXPECT_FALSE(screen().jump().has_value());
+}
+
+// The picture of a recorded jump is the jump's, whatever skier and pass the
+// capture screen shows meanwhile (it has moved on, or another skier is up); a
+// picture from elsewhere names the capture screen's skier and the pass before.
 TEST_F(MeasureScreen, SavePictureWritesPictureCompanionAndLines)
 {
+    const QString logPath = videoDir + QStringLiteral("/JumpMeasurementLog120726.txt");
     openWithFrame(testFrame());
-    nameSkier();
-    screen().setCaptureTexts({QStringLiteral("TestSkier"), QStringLiteral("2")});
+    screen().setCaptureTexts({QStringLiteral("Ann"), QStringLiteral("5")});
     clickPicture(examplePixel);
     click("Record");
     trigger("SavePict");
     const QString path = capturesDir + QStringLiteral("TestSkierjump1.bmp");
     EXPECT_EQ(dialogs.texts(), QStringList{path});
-    EXPECT_EQ(FileBytesOrEmpty(path + QStringLiteral(".info")), CrLfBytes({path + QStringLiteral(", TestSkier, 2")}));
-    const QByteArray log = FileBytesOrEmpty(videoDir + QStringLiteral("/JumpMeasurementLog120726.txt"));
-    EXPECT_TRUE(log.endsWith(("File: " + path + "\r\n").toLatin1())) << log.constData();
-    EXPECT_TRUE(log.contains("Jump:  1")) << log.constData();
-    EXPECT_TRUE(log.contains("Distance:  45.2m")) << log.constData();
+    EXPECT_EQ(FileBytesOrEmpty(path + QStringLiteral(".info")), CrLfBytes({path + QStringLiteral(", TestSkier, 1")}));
+    QByteArray log = FileBytesOrEmpty(logPath);
+    EXPECT_EQ(log, CrLfBytes({QStringLiteral("12-07-2026    14:03:11      Skier: TestSkier            Jump:  1      "
+                                             "Distance:  45.2m            File: ")
+                              + path}));
+
+    // A picture loaded from the captures directory.
+    dialogs.clear();
+    const QString loaded = capturesDir + QStringLiteral("old.bmp");
+    ASSERT_TRUE(testFrame().save(loaded, "BMP"));
+    dialogs.chooseFile(loaded);
+    trigger("LoadPict");
+    nameSkier();
+    trigger("SavePict");
+    EXPECT_EQ(FileBytesOrEmpty(path + QStringLiteral(".info")), CrLfBytes({path + QStringLiteral(", Ann, 5")}));
+    log = FileBytesOrEmpty(logPath);
+    EXPECT_TRUE(log.contains("Skier: Ann    Jump:  4")) << log.constData();
 }
 
 // ---------------------------------------------------------------------------

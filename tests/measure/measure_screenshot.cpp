@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     measure.setCaptureScreenAvailable(false); // as in the station, until it has a capture screen
     // The screen takes the display's size itself, also where no window
     // manager maximises it: the picture shows what that size leaves.
-    measure.openFrameToMeasure(frame, FrameOrigin{videoDir + QStringLiteral("/TestSkierjump1.avi"), 84});
+    measure.openFrameToMeasure(frame, JumpOfRecordedVideo(videoDir + QStringLiteral("/TestSkierjump1.avi"), 30, 1));
     QTest::qWait(100);
     measure.setSkierName(QStringLiteral("TestSkier"));
     auto* canvas = measure.findChild<PictureCanvas*>(QStringLiteral("picture"));

@@ -2,6 +2,7 @@
 
 #include "settings/configstate.h"
 #include "common/clock.h"
+#include "measure/jump.h"
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
 
@@ -15,6 +16,14 @@ namespace {
 QString blanks(int n)
 {
     return QString(n, QLatin1Char(' '));
+}
+
+// A recorded video opened for frame selection, its contact frame chosen.
+Jump jumpAt(const QString& videoPath, int64_t contactFrame)
+{
+    Jump jump = JumpOfRecordedVideo(videoPath, 30, 1);
+    jump.contactFrame = contactFrame;
+    return jump;
 }
 
 struct PathCase {
@@ -75,7 +84,7 @@ protected:
 TEST_F(MeasurementLog, ContactFrameLineInPrintZones)
 {
     const QString path = QStringLiteral("C:\\Videos\\Ann Lee jump3.avi");
-    EXPECT_EQ(WriteContactFrameLine(config, path, 57, dialogs, clock), ContactFrameEntry::Entered);
+    EXPECT_EQ(WriteContactFrameLine(config, jumpAt(path, 57), dialogs, clock), ContactFrameEntry::Entered);
     EXPECT_TRUE(dialogs.shown().empty());
     const QString line = "07-03-2026" + blanks(4) + "09:05:07" + blanks(6) + "Skier: Ann Lee " + blanks(13)
         + "Jump: 3" + blanks(7) + "Contact Frame:  57" + blanks(10) + "File: " + path;
@@ -83,7 +92,7 @@ TEST_F(MeasurementLog, ContactFrameLineInPrintZones)
 
     // A second contact frame goes below the first.
     const QString posix = QStringLiteral("/srv/videos/Skier1jump2.avi");
-    EXPECT_EQ(WriteContactFrameLine(config, posix, 137, dialogs, clock), ContactFrameEntry::Entered);
+    EXPECT_EQ(WriteContactFrameLine(config, jumpAt(posix, 137), dialogs, clock), ContactFrameEntry::Entered);
     const QString second = "07-03-2026" + blanks(4) + "09:05:07" + blanks(6) + "Skier: Skier1" + blanks(1)
         + "Jump: 2" + blanks(7) + "Contact Frame:  137" + blanks(9) + "File: " + posix;
     EXPECT_EQ(log(), line.toLatin1() + "\r\n" + second.toLatin1() + "\r\n");
@@ -94,7 +103,7 @@ TEST_F(MeasurementLog, NonStandardNamesAreNotLogged)
 {
     for (const char* path : {"C:\\Videos\\clip.avi", "C:\\Videos\\Bobjump1234.avi"}) {
         dialogs.clear();
-        EXPECT_EQ(WriteContactFrameLine(config, QString::fromLatin1(path), 57, dialogs, clock),
+        EXPECT_EQ(WriteContactFrameLine(config, jumpAt(QString::fromLatin1(path), 57), dialogs, clock),
                   ContactFrameEntry::NotAJumpRecording);
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].text, "Warning, this is not a  standard ZPT file so it will not be saved in "
@@ -107,7 +116,7 @@ TEST_F(MeasurementLog, NonStandardNamesAreNotLogged)
 TEST_F(MeasurementLog, MissingLogDirectoryIsReported)
 {
     config.videoDirectory = dir.filePath(QStringLiteral("gone"));
-    EXPECT_EQ(WriteContactFrameLine(config, "C:\\V\\Skier1jump2.avi", 57, dialogs, clock),
+    EXPECT_EQ(WriteContactFrameLine(config, jumpAt("C:\\V\\Skier1jump2.avi", 57), dialogs, clock),
               ContactFrameEntry::LogNotWritten);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith("The contact frame was not entered in the measurement log "))
@@ -125,8 +134,7 @@ TEST_F(MeasurementLog, PictureLines)
               "12-07-2026 14:03:11 Saved picture: C:\\Captures\\TestSkierjump2.bmp");
     EXPECT_EQ(LoadedPictureResultsLine(moment, "C:\\Captures\\old.gif"),
               "12-07-2026 14:03:11 Loaded picture: C:\\Captures\\old.gif");
-    // The capture screen already shows the next jump: 3 - 1 = 2.
-    EXPECT_EQ(PictureSavedLogLine(moment, "TestSkier", "3", " 45.2m", "C:\\Captures\\TestSkierjump2.bmp"),
+    EXPECT_EQ(PictureSavedLogLine(moment, "TestSkier", " 2", " 45.2m", "C:\\Captures\\TestSkierjump2.bmp"),
               "12-07-2026" + blanks(4) + "14:03:11" + blanks(6) + "Skier: TestSkier" + blanks(12) + "Jump:  2"
                   + blanks(6) + "Distance:  45.2m" + blanks(12) + "File: C:\\Captures\\TestSkierjump2.bmp");
 }

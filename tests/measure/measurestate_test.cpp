@@ -25,7 +25,7 @@ TEST(StatusOptions, ClicksSetTheComment)
         {StatusOption::Pass, "Pass"},
         {StatusOption::Fall, "Fall"},
         {StatusOption::Other_Grid, "Distance from other grid"},
-        {StatusOption::optJumpOK, "kept"}, // no handler of its own
+        {StatusOption::optJumpOK, "kept"}, // not a status option's text
     };
     for (const Case& c : cases) {
         MeasureState state;
@@ -34,6 +34,30 @@ TEST(StatusOptions, ClicksSetTheComment)
         ClickStatusOption(state, c.option);
         EXPECT_EQ(state.Comment, c.comment);
         EXPECT_EQ(state.selectedOption, c.option);
+    }
+}
+
+// Jump OK after Fall, Pass or Other Grid chosen by mistake: the status they
+// wrote goes, so the scoring system is not told of a fall; a comment the
+// operator typed stays.
+TEST(StatusOptions, JumpOkTakesBackOnlyAStatusComment)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fall", ""},
+        {"Pass", ""},
+        {"Distance from other grid", ""},
+        {"Other Grid - no distance recorded", ""},
+        {"Fall on the ramp", "Fall on the ramp"}, // typed
+        {"fall", "fall"},
+        {"", ""},
+    };
+    for (const auto& [before, after] : cases) {
+        MeasureState state;
+        state.Comment = QString::fromLatin1(before);
+        state.selectedOption = StatusOption::Fall;
+        ClickStatusOption(state, StatusOption::optJumpOK);
+        EXPECT_EQ(state.Comment, after) << before;
+        EXPECT_EQ(state.selectedOption, StatusOption::optJumpOK);
     }
 }
 

@@ -52,7 +52,7 @@ protected:
     FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(14, 3, 11))};
     ScriptedDialogs dialogs;
     QImage image{4, 3, QImage::Format_RGB32};
-    PictureSaveRequest request{"TestSkier", " 3", " 45.2m", "TestSkier", "4"};
+    PictureSaveRequest request{"TestSkier", " 3", " 45.2m", PictureOwnerOfCaptureScreen("TestSkier", "4")};
 
     void SetUp() override
     {

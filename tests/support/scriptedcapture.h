@@ -33,6 +33,7 @@ public:
     int preroll = 0;
     bool listenOffered = true;
     int64_t prerollFramesNow = 0;
+    std::shared_ptr<FrameWatch> watch; // automatic capture's watch, set while armed
 
     QStringList videoDevices() const override { return devices; }
     QStringList videoDevicePaths() const override { return paths; }
@@ -105,6 +106,11 @@ public:
     void setPrerollSeconds(int seconds) override { preroll = seconds; }
     int prerollSeconds() const override { return preroll; }
     int64_t prerollFrames() const override { return prerollFramesNow; }
+    bool setFrameWatch(std::shared_ptr<FrameWatch> w) override
+    {
+        watch = std::move(w);
+        return true;
+    }
 
     void announce(Category category, Change change, int index, const QString& name)
     {

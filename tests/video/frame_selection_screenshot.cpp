@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     config.videoDirectory = folder.path();
     config.logFileName = QStringLiteral("JumpMeasurementLog120826.txt");
     CalibrationState calibration;
-    const Recording recording{video, 30.0, 90, 45, false, QStringLiteral("Ann"), QStringLiteral("3")};
+    const Recording recording{JumpOfRecordedVideo(video, 30.0, 1), 90, 45, false};
     PrintingDialogs dialogs;
     SystemClock clock;
     frmSetStart screen({config, calibration, dialogs, clock, folder.path(), [] { return false; },

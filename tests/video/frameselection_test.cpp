@@ -1,5 +1,6 @@
 #include "video/frameselection.h"
 #include "video/replayloop.h"
+#include "measure/jump.h"
 #include "video/skiernamefix.h"
 
 #include "support/filebytes.h"
@@ -291,15 +292,33 @@ TEST(ReplayLoop, NoLoopActiveDoesNothing)
 // ---------------------------------------------------------------------------
 // Skier-name fix
 
-TEST(SkierNameFix, EmptyAnswersAreAskedAgainThenJumpOne)
+// The recording the capture screen named XAnn's jump 3 to keep an existing
+// file, as the frame selection screen holds it.
+Jump recordedAsXAnn(const QString& path, const QString& attempt)
+{
+    Jump jump;
+    jump.skier = QStringLiteral("XAnn");
+    jump.attempt = attempt;
+    jump.recordingPath = path;
+    return jump;
+}
+
+// The next attempt of each skier, as the day's records would give it.
+QString nextAttemptOf(const QString& name)
+{
+    return name == QLatin1String("Ann") ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+TEST(SkierNameFix, EmptyAnswersAreAskedAgainThenTheSkiersNextAttempt)
 {
     ScriptedDialogs dialogs;
     dialogs.type(QString()).cancelInput().type(QStringLiteral("Ann"));
-    const FixedSkierName fixed = AskFixedSkierName(dialogs, QStringLiteral("/v/"), QStringLiteral("/v/XAnnjump3.avi"),
-                                                   QStringLiteral("XAnn"), QStringLiteral(" 3 "),
-                                                   [](const QString&) { return false; });
+    const FixedSkierName fixed = AskFixedSkierName(
+        dialogs, QStringLiteral("/v/"), recordedAsXAnn(QStringLiteral("/v/XAnnjump3.avi"), QStringLiteral("3")),
+        nextAttemptOf, [](const QString&) { return false; });
     EXPECT_EQ(fixed.name, QStringLiteral("Ann"));
-    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Annjump1.avi"));
+    EXPECT_EQ(fixed.attempt, QStringLiteral("2"));
+    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Annjump2.avi"));
     ASSERT_EQ(dialogs.shown().size(), 3u);
     EXPECT_EQ(dialogs.shown()[0].text, FixSkierNamePrompt());
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Fix the skier's name"));
@@ -312,16 +331,16 @@ TEST(SkierNameFix, EmptyAnswersAreAskedAgainThenJumpOne)
                              "be. "));
 }
 
-TEST(SkierNameFix, AnExistingFileAsksAgainWithThePassNumber)
+TEST(SkierNameFix, AnExistingFileAsksAgain)
 {
     ScriptedDialogs dialogs;
     dialogs.type(QStringLiteral("Ann")).type(QString()).type(QStringLiteral("Bob"));
-    const QSet<QString> existing{QStringLiteral("/v/Annjump1.avi")};
+    const QSet<QString> existing{QStringLiteral("/v/Annjump2.avi")};
     const FixedSkierName fixed = AskFixedSkierName(
-        dialogs, QStringLiteral("/v"), QStringLiteral("/v/XAnnjump3.avi"), QStringLiteral("XAnn"),
-        QStringLiteral(" 3 "), [&](const QString& path) { return existing.contains(path); });
+        dialogs, QStringLiteral("/v"), recordedAsXAnn(QStringLiteral("/v/XAnnjump3.avi"), QStringLiteral("3")),
+        nextAttemptOf, [&](const QString& path) { return existing.contains(path); });
     EXPECT_EQ(fixed.name, QStringLiteral("Bob"));
-    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Bobjump3.avi"));
+    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Bobjump1.avi"));
     ASSERT_EQ(dialogs.shown().size(), 3u);
     EXPECT_EQ(dialogs.shown()[1].text,
               QStringLiteral("I am sorry, there is an existing file using that name and jump.  Please try again "));
@@ -332,10 +351,11 @@ TEST(SkierNameFix, TheRecordingsOwnPathDoesNotLoop)
 {
     ScriptedDialogs dialogs;
     dialogs.type(QStringLiteral("XAnn"));
-    const FixedSkierName fixed = AskFixedSkierName(dialogs, QStringLiteral("/v"), QStringLiteral("/v/XAnnjump1.avi"),
-                                                   QStringLiteral("XAnn"), QStringLiteral("1"),
-                                                   [](const QString&) { return true; });
+    const FixedSkierName fixed = AskFixedSkierName(
+        dialogs, QStringLiteral("/v"), recordedAsXAnn(QStringLiteral("/v/XAnnjump1.avi"), QStringLiteral("1")),
+        nextAttemptOf, [](const QString&) { return true; });
     EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/XAnnjump1.avi"));
+    EXPECT_EQ(fixed.attempt, QStringLiteral("1"));
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +40,44 @@ using Answer = OperatorDialogs::Answer;
 using Icon = OperatorDialogs::Icon;
 
 const QDateTime moment(QDate(2026, 12, 7), QTime(14, 3, 11));
+
+// The operator's answers, with a look at the screen as each box comes up.
+class WatchingDialogs final : public OperatorDialogs {
+public:
+    WatchingDialogs(OperatorDialogs& answers, std::function<void()> look)
+        : m_answers(answers)
+        , m_look(std::move(look))
+    {
+    }
+    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                   std::optional<Answer> defaultButton) override
+    {
+        m_look();
+        return m_answers.message(text, title, icon, buttons, defaultButton);
+    }
+    std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial,
+                                 QPoint at) override
+    {
+        m_look();
+        return m_answers.input(prompt, title, initial, at);
+    }
+    QString openFile(const QString& directory, const QString& filter, int selectedFilter) override
+    {
+        return m_answers.openFile(directory, filter, selectedFilter);
+    }
+    QString saveFile(const QString& directory, const QString& filter, int selectedFilter) override
+    {
+        return m_answers.saveFile(directory, filter, selectedFilter);
+    }
+    QString chooseDirectory(const QString& directory, const QString& title) override
+    {
+        return m_answers.chooseDirectory(directory, title);
+    }
+
+private:
+    OperatorDialogs& m_answers;
+    std::function<void()> m_look;
+};
 
 class FrameSelectionScreen : public ::testing::Test {
 protected:
@@ -65,11 +104,11 @@ protected:
         return path;
     }
 
-    // The capture screen hands over a fresh recording.
+    // The capture screen hands over a fresh recording, the jump named as
+    // its file is.
     void handOverCapture(const QString& path, double rate = 30.0, int64_t length = 60, int64_t hint = 0)
     {
-        capture.filePath = path;
-        capture.frameRate = rate;
+        capture.jump = JumpOfRecordedVideo(path, rate, 1);
         capture.lengthFrames = length;
         capture.startFrameHint = hint;
         screen->openFreshRecording(capture);
@@ -272,6 +311,18 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
         const JumpProposal proposal = *screen->proposal();
         EXPECT_EQ(proposal.contactFrame, trial->truth.contactFrame);
         EXPECT_EQ(screen->player().position(), stepFirst ? 11 : proposal.contactFrame);
+        // The instruction names where the player is.
+        EXPECT_EQ(control<QLabel>("Label5")->text(),
+                  stepFirst ? QStringLiteral("Select Start Position using direction buttons and/or slider")
+                            : QStringLiteral("The player is on the proposed first contact frame: check it, step "
+                                             "with the direction buttons if needed, then use the displayed frame"));
+        if (!stepFirst) {
+            // Stepped away and back: the instruction is the operator's again.
+            click("Command4");
+            click("Command1");
+            EXPECT_EQ(control<QLabel>("Label5")->text(),
+                      QStringLiteral("Select Start Position using direction buttons and/or slider"));
+        }
         EXPECT_EQ(label->text(),
                   stepFirst ? QStringLiteral("Proposed first contact: frame %1, found in the picture. The player "
                                              "stays where it is; step there to check it.")
@@ -282,9 +333,69 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
         QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
         click("cmdMarkStart");
         ASSERT_EQ(measure.count(), 1);
-        const auto origin = measure.at(0).at(1).value<FrameOrigin>();
-        EXPECT_EQ(origin.proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landingPixel));
+        const auto jump = measure.at(0).at(1).value<Jump>();
+        EXPECT_EQ(jump.contactFrame, screen->markedFrame());
+        EXPECT_EQ(jump.proposedLanding,
+                  stepFirst ? std::nullopt
+                            : std::optional(PicturePoint::fromTwips(proposal.landingPixel * PicturePoint::twipsPerPixel)));
     }
+}
+
+// Asked whether to keep the recording, the operator still sees the frame
+// just chosen and its number; the file closes once the question is answered.
+TEST_F(FrameSelectionScreen, TheKeepQuestionIsAskedWithTheChosenFrameOnScreen)
+{
+    config.videoSaveMode = QStringLiteral("Ask");
+    struct Seen {
+        bool open = false;
+        int number = -1;
+        QString box;
+    };
+    std::optional<Seen> atQuestion;
+    WatchingDialogs watching(dialogs, [this, &atQuestion] {
+        atQuestion = Seen{screen->player().isOpen(), NumberedVideo::ReadNumber(screen->player().currentPicture()),
+                          control<QLineEdit>("Text9")->text()};
+    });
+    screen = std::make_unique<frmSetStart>(frmSetStart::Environment{
+        config, calibration, watching, clock, m_application.path(), [this] { return barefoot; },
+        [this](const QString&) { return freeBytes; }});
+    const QString video = recordedVideo(QStringLiteral("Annjump2.avi"));
+    handOverCapture(video, 30.0, 60, 20);
+    click("Command4");
+    click("Command4");
+    dialogs.answer(Answer::Yes);
+    click("cmdMarkStart");
+
+    ASSERT_TRUE(atQuestion.has_value());
+    EXPECT_TRUE(atQuestion->open);
+    EXPECT_EQ(atQuestion->number, 22);
+    EXPECT_EQ(atQuestion->box, QStringLiteral("22"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save this video capture?")});
+    EXPECT_FALSE(screen->player().isOpen());
+    EXPECT_EQ(FileBytes(video + QStringLiteral(".info")), (video + QStringLiteral(", 22\r\n")).toLatin1());
+    screen.reset(); // before the dialogs it answers through
+}
+
+// Once the chosen frame's file is closed, the details list no longer
+// describes it: opened again without a recording, the screen shows no
+// file's details until one is opened.
+TEST_F(FrameSelectionScreen, TheDetailsListDescribesOnlyTheFileInThePlayer)
+{
+    const QString video = recordedVideo(QStringLiteral("Bobjump1.avi"));
+    dialogs.chooseFile(video);
+    click("Command6");
+    auto* list = control<QListWidget>("lstFileInfo");
+    ASSERT_EQ(list->count(), 17);
+    click("Command4");
+    click("cmdMarkStart");
+    EXPECT_FALSE(screen->player().isOpen());
+
+    screen->openWithoutRecording();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(control<QLineEdit>("Text9")->text(), QStringLiteral("0"));
+    dialogs.chooseFile(QString()); // the dialog cancelled
+    click("Command6");
+    EXPECT_EQ(list->count(), 0);
 }
 
 TEST_F(FrameSelectionScreen, AFreshCaptureAcceptedAfterGoingAwayAndBackIsStillLogged)
@@ -719,8 +830,6 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
 {
     const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
     capture.nameWasChanged = true;
-    capture.skierName = QStringLiteral("XAnn");
-    capture.passNumber = QStringLiteral("1");
     dialogs.type(QStringLiteral("Ann"));
     QSignalSpy fixed(screen.get(), &frmSetStart::skierNameFixed);
     handOverCapture(recorded, 30.0, 60, 6);
@@ -729,7 +838,6 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
     EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
     ASSERT_EQ(fixed.count(), 1);
     EXPECT_EQ(fixed.at(0).at(0).toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(fixed.at(0).at(1).toString(), QStringLiteral("2"));
     EXPECT_TRUE(QFile::exists(renamed));
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);

@@ -2,11 +2,15 @@
 // name, the recording length setting, the countdown, "Contact", ESC and the
 // hand-over to the frame selection screen.
 #include "app/capturepanel.h"
+#include "common/clock.h"
+#include "common/textfile.h"
 #include "settings/configstate.h"
 #include "settings/settingsstore.h"
 #include "support/scriptedcapture.h"
 #include "support/scripteddialogs.h"
 #include "video/previewform.h"
+
+#include "capture/framewatch.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,12 +21,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The ramp trigger as the test drives it: the lake learned, and a skier seen
+// leaving the ramp, whenever the test says.
+class ScriptedTriggerWatch final : public TriggerWatch {
+public:
+    void offer(const CapturedFrame&) override {}
+    void setListener(Listener listener) override { m_listener = std::move(listener); }
+    void relearn() override {}
+    // The news reaches the capture screen through its event loop.
+    void tell(News news)
+    {
+        if (m_listener)
+            m_listener(news, 0);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    Listener m_listener;
+};
 
 struct CaptureScreen {
     QTemporaryDir dir;
@@ -31,9 +55,11 @@ struct CaptureScreen {
     ScriptedCapture device;
     CapturePanel panel{device, settings, dialogs};
     ConfigState config;
+    FixedClock clock{QDateTime(QDate(2026, 7, 3), QTime(9, 0, 0))};
     std::optional<Recording> handover;
     QStringList measureTexts;
     std::optional<VideoFolder> folder; // the video directory as the disk would report it; the real one when unset
+    std::shared_ptr<ScriptedTriggerWatch> trigger; // the ramp watched in automatic capture
     std::unique_ptr<PreviewForm> screen;
 
     explicit CaptureScreen(const QString& storedTime = {}, const QByteArray& skierList = {})
@@ -50,11 +76,17 @@ struct CaptureScreen {
         screen = std::make_unique<PreviewForm>(PreviewForm::Environment{
             device, panel, settings, config, dialogs, dir.filePath(QStringLiteral("SkierNames.txt")),
             [] { return std::expected<QString, QString>(QStringLiteral("Scored Skier")); },
-            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); }, {}});
+            [this](const QString& directory) { return folder ? *folder : ProbeVideoFolder(directory); },
+            [this](QSize) -> std::expected<std::shared_ptr<TriggerWatch>, QString> {
+                if (!trigger)
+                    return std::unexpected(QStringLiteral("no ramp in the picture"));
+                return trigger;
+            },
+            &clock, [] { return 1; }});
         QObject::connect(screen.get(), &PreviewForm::recordingFinished, screen.get(),
                          [this](const Recording& recording) { handover = recording; });
         QObject::connect(screen.get(), &PreviewForm::jumpNamed, screen.get(),
-                         [this](const QString& name, const QString& jump) { measureTexts = {name, jump}; });
+                         [this](const Jump& jump) { measureTexts = {jump.skier, jump.attempt}; });
     }
     const PreviewFormUi& ui() const { return screen->ui(); }
     void recordingExists(const char* name)
@@ -128,15 +160,17 @@ TEST(CaptureScreen, TheScoringNameGoesToBothScreensAndTheJumpNumberStays)
 
 TEST(CaptureScreen, StartingNeverOverwritesARecording)
 {
+    // The skier's next attempt is past the recording already there, so no
+    // "X" is needed to keep it.
     CaptureScreen s;
     s.recordingExists("Skier1jump1.avi");
     s.recordingExists("XSkier1jump1.avi");
     s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+    s.ui().txtPass->setText(QStringLiteral("1"));
     s.ui().cmdStartCapture->click();
-    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/XXSkier1jump1.avi")));
-    EXPECT_EQ(s.ui().Label4->text(),
-              QStringLiteral("WARNING! Skier Name has been changed to XXSkier1 to prevent duplicate files"));
-    EXPECT_EQ(s.measureTexts, (QStringList{QStringLiteral("XXSkier1"), QStringLiteral("1")}));
+    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Skier1jump2.avi")));
+    EXPECT_TRUE(s.ui().Label4->isHidden());
+    EXPECT_EQ(s.measureTexts, (QStringList{QStringLiteral("Skier1"), QStringLiteral("2")}));
     EXPECT_FALSE(s.ui().cmdGoSetup->isEnabled());
     EXPECT_TRUE(s.ui().cmdStartTimer->isEnabled());
 
@@ -206,10 +240,11 @@ TEST(CaptureScreen, TheRecordingEndsAndIsHandedOver)
             QTest::keyClick(s.screen.get(), Qt::Key_Escape);
         ASSERT_TRUE(s.handover) << c.name;
         EXPECT_EQ(s.handover->startFrameHint, c.hint) << c.name;
-        EXPECT_EQ(s.handover->filePath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
-        EXPECT_EQ(s.handover->frameRate, 30);
+        EXPECT_EQ(s.handover->jump.recordingPath, s.dir.filePath(QStringLiteral("videos/Skier1jump1.avi")));
+        EXPECT_EQ(s.handover->jump.skier, QStringLiteral("Skier1"));
+        EXPECT_EQ(s.handover->jump.attempt, QStringLiteral("1"));
+        EXPECT_EQ(s.handover->jump.frameRate, 30);
         EXPECT_EQ(s.handover->lengthFrames, 182); // captured and dropped: every frame of the file
-        EXPECT_EQ(s.handover->passNumber, QStringLiteral("2"));
         EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
         EXPECT_EQ(s.panel.ui().LblFrames->text(), QStringLiteral("180"));
         EXPECT_EQ(s.ui().LblFrame->text(), QStringLiteral("180")) << c.name;
@@ -228,9 +263,11 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     };
     EXPECT_EQ(typedThenShown("Bob"), QStringLiteral("Bob"));
 
-    // The frame selection screen renamed the recording.
+    // The frame selection screen renamed the recording: the next jump is
+    // the name's next attempt.
     s.ui().Label4->show();
-    s.screen->takeCorrectedName(QStringLiteral("XAnn"), QStringLiteral("2"));
+    s.recordingExists("XAnnjump1.avi");
+    s.screen->takeCorrectedName(QStringLiteral("XAnn"));
     EXPECT_EQ(s.ui().txtSkierName->text(), QStringLiteral("XAnn"));
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
@@ -315,6 +352,134 @@ TEST(CaptureScreen, TheRecordingCheckOnEntryAndAtStart)
         }
         EXPECT_EQ(s.device.recordingNow, c.started) << c.name;
     }
+}
+
+// Hands-free capture armed before anybody named the skier: nothing is
+// recorded under the box's default, and the status line says what it waits
+// for; once the skier is named, the skier leaving the ramp starts the take.
+TEST(CaptureScreen, AutomaticCaptureRecordsNobodyUnderTheDefaultName)
+{
+    CaptureScreen s(QStringLiteral("3.0"));
+    s.trigger = std::make_shared<ScriptedTriggerWatch>();
+    s.config.automaticCapture = true;
+    s.screen->open(ScreenMode::Setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.screen.get()));
+    QCoreApplication::processEvents(); // the first paint
+    s.trigger->tell(TriggerWatch::News::Learned);
+    ASSERT_EQ(s.screen->automaticState(), AutomaticCapture::State::Armed);
+    const QLabel* status = s.ui().lblAutomatic;
+    const QString waitingForTheName = QStringLiteral(
+        "Automatic: WAITING FOR THE SKIER'S NAME - type it in the name box; no jump is recorded without it");
+    for (const char* unnamed : {"Skier Name", "", " "}) {
+        s.ui().txtSkierName->setText(QString::fromLatin1(unnamed));
+        EXPECT_EQ(status->text(), waitingForTheName) << unnamed;
+        s.trigger->tell(TriggerWatch::News::Fired);
+        EXPECT_FALSE(s.screen->recording()) << unnamed;
+        EXPECT_TRUE(s.device.streamFile.isEmpty()) << s.device.streamFile.toStdString();
+    }
+
+    s.ui().txtSkierName->setText(QStringLiteral("Bea"));
+    EXPECT_EQ(status->text(), QStringLiteral("Automatic: ARMED - a skier leaving the ramp starts the recording"));
+    s.trigger->tell(TriggerWatch::News::Fired);
+    ASSERT_TRUE(s.screen->recording());
+    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Beajump1.avi")));
+    EXPECT_TRUE(s.dialogs.shown().empty()) << s.dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The operator typing the next skier's name while the trigger's take runs
+// goes on typing in the name box; the take stays the named skier's, and the
+// next skier starts at their own first attempt.
+TEST(CaptureScreen, TypingDuringAnAutomaticTakeStaysInTheNameBox)
+{
+    CaptureScreen s(QStringLiteral("3.0"));
+    s.trigger = std::make_shared<ScriptedTriggerWatch>();
+    s.config.automaticCapture = true;
+    s.ui().txtSkierName->setText(QStringLiteral("Bea"));
+    s.screen->open(ScreenMode::Setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.screen.get()));
+    QCoreApplication::processEvents(); // the first paint
+    s.trigger->tell(TriggerWatch::News::Learned);
+    s.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.screen.get()));
+    QLineEdit* name = s.ui().txtSkierName;
+    name->setFocus();
+    s.trigger->tell(TriggerWatch::News::Fired);
+    ASSERT_TRUE(s.screen->recording());
+    EXPECT_EQ(s.device.streamFile, s.dir.filePath(QStringLiteral("videos/Beajump1.avi")));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cy"));
+    EXPECT_EQ(name->text(), QStringLiteral("Cy"));
+    for (int tick = 0; tick < 3; ++tick)
+        s.screen->countdownTick();
+    ASSERT_TRUE(s.handover);
+    EXPECT_EQ(s.handover->jump.skier, QStringLiteral("Bea"));
+    EXPECT_EQ(s.handover->jump.attempt, QStringLiteral("1"));
+    EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("1")) << "Cy's first jump";
+}
+
+// A skier's attempt number never repeats on a day: the next one is past every
+// recording of the skier in the video directory and every attempt of the
+// skier in today's results file and measurement log, whatever the box held.
+TEST(CaptureScreen, AnAttemptNumberNeverRepeatsForASkierOnADay)
+{
+    const QString today = QStringLiteral("07-03-2026 08:10:00 ");
+    const QString logToday = QStringLiteral("07-03-2026    08:10:00      ");
+    const struct {
+        const char* name;
+        QStringList recordings;
+        QStringList results;
+        QStringList log;
+        const char* expectedFile;
+    } cases[] = {
+        {"the first jump of the day", {}, {}, {}, "videos/Annjump1.avi"},
+        {"a jump recorded, its recording not kept", {}, {today + "Ann  jump 1 -  40.1m  (IWSF) 132ft  (AWSA) ( 1/ 2) ( 3/ 4) ( 40.1)"}, {}, "videos/Annjump2.avi"},
+        {"a pass on jump 2", {}, {today + "Ann  jump  2 -   (IWSF)  (AWSA)Pass ( 0/ 0) ( 0/ 0) ()"}, {}, "videos/Annjump3.avi"},
+        {"yesterday's jumps", {}, {"07-02-2026 08:10:00 Ann  jump 3 -  40.1m  (IWSF) 132ft  (AWSA)"}, {}, "videos/Annjump1.avi"},
+        {"a logged contact frame", {}, {}, {logToday + "Skier: Ann     Jump: 2       Contact Frame:  84   File: x.avi"}, "videos/Annjump3.avi"},
+        {"a recording with the name in other letters", {"annjump4.avi"}, {}, {}, "videos/Annjump5.avi"},
+        {"another skier's jumps", {"Ann Leejump2.avi"}, {today + "Ann Lee  jump 3 - "}, {}, "videos/Annjump1.avi"},
+    };
+    for (const auto& c : cases) {
+        CaptureScreen s;
+        s.config.resultsFilePath = s.dir.filePath(QStringLiteral("results.txt"));
+        s.config.logFileName = QStringLiteral("JumpMeasurementLog070326.txt");
+        for (const QString& file : c.recordings)
+            s.recordingExists(file.toLatin1().constData());
+        if (!c.results.isEmpty()) {
+            ASSERT_TRUE(AppendLines(s.config.resultsFilePath, c.results));
+        }
+        if (!c.log.isEmpty()) {
+            ASSERT_TRUE(AppendLines(s.dir.filePath(QStringLiteral("videos/JumpMeasurementLog070326.txt")), c.log));
+        }
+        s.ui().txtSkierName->setText(QStringLiteral("Ann"));
+        s.ui().txtPass->setText(QStringLiteral("1")); // as the box may say
+        s.ui().cmdStartCapture->click();
+        EXPECT_EQ(s.device.streamFile, s.dir.filePath(QString::fromLatin1(c.expectedFile))) << c.name;
+        QTest::keyClick(s.screen.get(), Qt::Key_Escape);
+        ASSERT_TRUE(s.handover) << c.name;
+        EXPECT_EQ(QString::number(int64_t(s.handover->jump.attempt.toInt()) + 1), s.ui().txtPass->text()) << c.name;
+    }
+}
+
+// The capture screen opened for the next jump shows none of the last take's
+// figures: no contact frame, no frames recorded or dropped.
+TEST(CaptureScreen, TheNextJumpShowsNoneOfTheLastTakesFigures)
+{
+    CaptureScreen s(QStringLiteral("6.0"));
+    s.ui().txtSkierName->setText(QStringLiteral("Skier1"));
+    s.screen->open(ScreenMode::Setup);
+    s.ui().cmdStartCapture->click();
+    s.ui().cmdStartTimer->click();
+    EXPECT_EQ(s.ui().lblStartFrame->text(), QStringLiteral("182"));
+    QTest::keyClick(s.screen.get(), Qt::Key_Escape);
+    ASSERT_TRUE(s.handover);
+    EXPECT_EQ(s.ui().LblFrame->text(), QStringLiteral("180"));
+
+    s.screen->open(ScreenMode::Measure);
+    EXPECT_EQ(s.ui().lblStartFrame->text(), QStringLiteral(" "));
+    EXPECT_EQ(s.ui().LblFrame->text(), QStringLiteral("0"));
+    EXPECT_EQ(s.ui().LblFrmDrop->text(), QStringLiteral("0"));
 }
 
 } // namespace

@@ -384,7 +384,8 @@ TEST(AutomaticCapture, TheCaptureScreenRecordsTheSkierAndHandsTheRecordingOver)
                         [&](QSize size) -> std::expected<std::shared_ptr<TriggerWatch>, QString> {
                             asked.push_back(size);
                             return std::make_shared<RampWatch>(RampTrigger::create(grid, size).value());
-                        }});
+                        },
+                        nullptr, [] { return 1; }});
     std::vector<Recording> handed;
     QObject::connect(&screen, &PreviewForm::recordingFinished, &screen,
                      [&](const Recording& recording) { handed.push_back(recording); });
@@ -413,7 +414,7 @@ TEST(AutomaticCapture, TheCaptureScreenRecordsTheSkierAndHandsTheRecordingOver)
     ASSERT_TRUE(waitFor([&] { return screen.recording(); }, firstJump + 10.0));
     EXPECT_EQ(label->text(), QStringLiteral("Automatic: RECORDING"));
     ASSERT_TRUE(waitFor([&] { return !handed.empty(); }, 10.0));
-    EXPECT_EQ(handed.front().filePath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump1.avi")));
+    EXPECT_EQ(handed.front().jump.recordingPath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump1.avi")));
     EXPECT_FALSE(screen.isVisible()) << "frame selection takes the recording over";
     EXPECT_EQ(screen.automaticState(), State::Off);
 
@@ -423,7 +424,7 @@ TEST(AutomaticCapture, TheCaptureScreenRecordsTheSkierAndHandsTheRecordingOver)
     screen.ui().cmdStartCapture->click();
     EXPECT_EQ(screen.automaticState(), State::Recording);
     ASSERT_TRUE(waitFor([&] { return handed.size() == 2; }, 10.0));
-    EXPECT_EQ(handed.back().filePath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump2.avi")));
+    EXPECT_EQ(handed.back().jump.recordingPath, QDir(dir.path()).filePath(QStringLiteral("Skier1jump2.avi")));
 
     // Another resolution chosen on the panel while the screen is up: the
     // ramp is watched on the new pictures.

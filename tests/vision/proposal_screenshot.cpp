@@ -78,8 +78,7 @@ int main(int argc, char** argv)
     frmSetStart frames({config, calibration, dialogs, clock, folder.path(), [] { return false; },
                         [](const QString&) { return std::optional<uint64_t>(123'456'789'012u); }});
     frames.setCaptureScreenAvailable(false);
-    const Recording recording{video, 30.0, std::llround(30.0 * seconds), 0, false, QStringLiteral("Ann"),
-                              QStringLiteral("3")};
+    const Recording recording{JumpOfRecordedVideo(video, 30.0, 1), std::llround(30.0 * seconds), 0, false};
     frames.openFreshRecording(recording);
     frames.resize(1366, 768); // a laptop's screen
     if (!QTest::qWaitForWindowExposed(&frames))
@@ -99,9 +98,7 @@ int main(int argc, char** argv)
     Measure measure(Measure::Environment{config, calibration, dialogs, clock, [] { return false; }});
     measure.setCaptureScreenAvailable(false);
     QObject::connect(&frames, &frmSetStart::frameToMeasureChosen, &measure,
-                     [&measure](const QImage& frame, const FrameOrigin& origin) {
-                         measure.openFrameToMeasure(frame, origin);
-                     });
+                     [&measure](const QImage& frame, const Jump& jump) { measure.openFrameToMeasure(frame, jump); });
     QTest::mouseClick(frames.findChild<QPushButton*>(QStringLiteral("cmdMarkStart")), Qt::LeftButton);
     measure.setSkierName(QStringLiteral("Ann"));
     if (!QTest::qWaitForWindowExposed(&measure))

@@ -20,7 +20,7 @@ double dot(LakePoint a, LakePoint b);
 // Where a lake point shows in the picture: pixels, the centre of pixel
 // (i, j) at (i, j) as a click on it reads, and the point's depth in metres
 // along the camera's axis.
-struct PicturePoint {
+struct ProjectedPoint {
     double x = 0.0;
     double y = 0.0;
     double depth = 0.0;
@@ -55,7 +55,7 @@ public:
     double focalPixels() const { return m_focalPixels; }
 
     // Nothing for a point at or behind the camera's plane.
-    std::optional<PicturePoint> project(LakePoint p) const;
+    std::optional<ProjectedPoint> project(LakePoint p) const;
 
     // The direction (not of unit length) from the camera through picture
     // point (x, y).

@@ -5,6 +5,7 @@
 #include "settings/configstate.h"
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
+#include "measure/jump.h"
 #include "measure/measure.h"
 #include "support/scripteddialogs.h"
 #include "support/steadylayout.h"
@@ -95,8 +96,11 @@ protected:
     // The frame selection screen hands over an accepted frame.
     void open(const QImage& picture, std::optional<QPointF> proposedPixel = {})
     {
-        measure->openFrameToMeasure(picture,
-                                    FrameOrigin{videoDir + QStringLiteral("/Annjump1.avi"), 84, proposedPixel});
+        Jump jump = JumpOfRecordedVideo(videoDir + QStringLiteral("/Annjump1.avi"), 30, 1);
+        jump.contactFrame = 84;
+        if (proposedPixel)
+            jump.proposedLanding = PicturePoint::fromPixels(*proposedPixel);
+        measure->openFrameToMeasure(picture, jump);
         QApplication::processEvents();
     }
 

@@ -40,12 +40,12 @@ TEST(ChosenCamera, IsFoundByNameAndNodeAndNeverTakenForAnother)
     const struct {
         const char* name;
         const char* path;
-        std::optional<int> found;
+        std::optional<CameraMatch> found;
     } cases[] = {
-        {"USB Cam", "/dev/video4", 2},                  // the same of two alike
-        {"USB Cam", "/dev/video6", 0},                  // plugged into another port
-        {"Gone Cam", "/dev/video2", std::nullopt},      // another camera took its node
-        {"Rampscope Virtual Camera", "", 3},
+        {"USB Cam", "/dev/video4", CameraMatch{2, true}},  // the same of two alike
+        {"USB Cam", "/dev/video6", CameraMatch{0, false}}, // another port, or another camera of that model
+        {"Gone Cam", "/dev/video2", std::nullopt},         // another camera took its node
+        {"Rampscope Virtual Camera", "", CameraMatch{3, true}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindChosenCamera(names, paths, {QString::fromLatin1(c.name), QString::fromLatin1(c.path)}),

@@ -7,6 +7,7 @@
 #include "settings/settingsstore.h"
 #include "capture/capturedevice.h"
 #include "capture/capturenaming.h"
+#include "capture/recordedbytes.h"
 #include "capture/virtualcamerasource.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
@@ -277,9 +278,10 @@ void PreviewForm::showAutomaticState()
 PreflightVerdict PreviewForm::preflight() const
 {
     const CaptureDevice& device = m_env.device;
-    const RecordingShape shape{SizeOfResolution(device.resolutions().value(device.resolutionIndex())),
-                               device.frameRate(), m_captureSeconds + device.prerollSeconds()};
     const QString& directory = m_env.config.videoDirectory;
+    const QSize size = SizeOfResolution(device.resolutions().value(device.resolutionIndex()));
+    const RecordingShape shape{size, device.frameRate(), m_captureSeconds + device.prerollSeconds(),
+                               RecordedBytesPerFrame(directory, size)};
     return CheckBeforeRecording(directory, m_env.probeFolder(directory), shape, device.isConnected());
 }
 

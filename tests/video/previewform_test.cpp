@@ -237,6 +237,66 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
 }
 
+// The recording check reckons a recording at what the station's own
+// recordings of that picture size took: 1.5 GB free, room for nineteen more
+// such 1080p recordings, is no reason to stop the operator before every
+// skier; room for none still refuses. Without a recording at that size yet,
+// the generous first estimate (half a byte a pixel) stands.
+TEST(CaptureScreen, TheRecordingCheckReckonsWithTheStationsOwnRecordings)
+{
+    // A 1920 x 1080 recording of 150 frames taking 62 MB: 0.2 byte a pixel.
+    const auto writeRecording = [](const QString& path, uint32_t width, uint32_t height, int64_t bytes) {
+        QByteArray header(88, '\0');
+        const auto put = [&](int at, const char* tag) { header.replace(at, 4, tag, 4); };
+        const auto word = [&](int at, uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                header[at + i] = char((value >> (8 * i)) & 0xff);
+        };
+        put(0, "RIFF");
+        put(8, "AVI ");
+        put(12, "LIST");
+        put(20, "hdrl");
+        put(24, "avih");
+        word(28, 56);
+        word(32 + 16, 150);
+        word(32 + 32, width);
+        word(32 + 36, height);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(header), header.size());
+        ASSERT_TRUE(file.resize(bytes));
+    };
+    const struct {
+        const char* name;
+        uint32_t recordedWidth; // 0: no recording yet
+        int64_t freeBytes;
+        std::optional<OperatorDialogs::Icon> told;
+    } cases[] = {
+        {"1080p recordings, 1.5 GB free", 1920, 1'500'000'000, std::nullopt},
+        {"1080p recordings, room for 9", 1920, 9 * 77'760'000 + 1'000'000, OperatorDialogs::Icon::Warning},
+        {"1080p recordings, room for none", 1920, 70'000'000, OperatorDialogs::Icon::Critical},
+        {"720p recordings only, 1.5 GB free", 1280, 1'500'000'000, OperatorDialogs::Icon::Warning},
+        {"no recordings, 1.5 GB free", 0, 1'500'000'000, OperatorDialogs::Icon::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureScreen s(QStringLiteral("5.0"));
+        s.device.resolution = 2; // 1920 x 1080
+        s.device.rate = 30;
+        if (c.recordedWidth)
+            writeRecording(s.dir.filePath(QStringLiteral("videos/Annjump1.avi")), c.recordedWidth,
+                           c.recordedWidth * 9 / 16, 62'208'000);
+        s.folder = VideoFolder{true, true, c.freeBytes};
+        s.screen->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s.dialogs.shown().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(s.dialogs.shown()[0].icon, *c.told);
+            EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Recording Check"));
+        }
+    }
+}
+
 // The camera stops: a take under way ends and goes to frame selection with
 // the frames it holds, the operator is told, and Reconnect Camera brings the
 // camera back (the virtual one with its notice).

@@ -18,13 +18,17 @@ inline const QString fixSkierNameTitle = QStringLiteral("Fix the skier's name");
 QString FixSkierNamePrompt();
 QString MustInputNamePrompt();
 QString ExistingFileNamePrompt();
+// Asked again for a name holding `piece`, which cannot be part of a file name.
+QString UnsafeNamePrompt(const QString& piece);
 
 struct FixedSkierName {
     QString name;
     QString videoPath; // videoDirectory + separator + name + "jump" + number + ".avi"
 };
 
-// Asks for the name (starting from `currentName`) and builds the new path:
+// Asks for the name (starting from `currentName`; what cannot be part of a
+// file name is refused as typed, and asked again when it comes all the
+// same) and builds the new path:
 // jump 1 first, then, while that names another existing file, the capture
 // screen's pass number. A path equal to the recording's own path is
 // accepted as it is. A cancelled box counts as an empty answer.

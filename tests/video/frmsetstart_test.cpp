@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -734,6 +735,30 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);
     EXPECT_EQ(screen->player().position(), 6);
+}
+
+// The name typed in the fix names the recording's file: one that would move
+// it out of the video directory is asked again, offered without what was
+// refused, and the recording stays where it was recorded.
+TEST_F(FrameSelectionScreen, TheSkierNameFixKeepsTheRecordingInTheVideoDirectory)
+{
+    const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
+    capture.nameWasChanged = true;
+    capture.skierName = QStringLiteral("XAnn");
+    capture.passNumber = QStringLiteral("1");
+    dialogs.type(QStringLiteral("../x")).type(QStringLiteral("Ann"));
+    handOverCapture(recorded, 30.0, 60, 6);
+
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text,
+              QStringLiteral("Sorry, you cannot use \"..\" in this box: its text becomes part of a file name, where "
+                             "\"/\", \"\\\", \"..\" and control characters are not allowed. Please try again "));
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Fix the skier's name"));
+    EXPECT_EQ(dialogs.shown()[1].initial, QStringLiteral(". x"));
+    const QString renamed = m_videos.filePath(QStringLiteral("Annjump1.avi"));
+    EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
+    EXPECT_TRUE(QFile::exists(renamed));
+    EXPECT_FALSE(QFile::exists(QFileInfo(m_videos.path()).dir().filePath(QStringLiteral("xjump1.avi"))));
 }
 
 TEST_F(FrameSelectionScreen, LeavingHandsBackAndStopsAnyReplay)

@@ -9,6 +9,8 @@
 #include "video/previewform.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -235,6 +237,71 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
+}
+
+// The skier's name and the jump number name the recording's file: what
+// would put it in another folder, or make a name no one can type, is not
+// let into either box, typed or pasted; the operator is told which
+// characters are not allowed and types on.
+TEST(CaptureScreen, WhatCannotBePartOfTheFileNameIsRefusedAsTyped)
+{
+    const QString rule = QStringLiteral(" in this box: its text becomes part of a file name, where \"/\", \"\\\", "
+                                        "\"..\" and control characters are not allowed");
+    const struct {
+        QLineEdit* PreviewFormUi::*box;
+        const char* before;
+        QString typed;
+        bool pasted;
+        const char* told; // what was refused, as the operator is told
+    } cases[] = {
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("/"), false, "the \"/\" character"},
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("\\"), false, "the \"\\\" character"},
+        {&PreviewFormUi::txtSkierName, "Ann.", QStringLiteral("."), false, "\"..\""},
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("../x"), true, "\"..\""},
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("B\u0001"), true, "a control character"},
+        {&PreviewFormUi::txtPass, "2", QStringLiteral("/"), false, "the \"/\" character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CaptureScreen s;
+        QLineEdit* box = s.ui().*c.box;
+        box->setText(QString::fromLatin1(c.before));
+        box->setFocus();
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(c.typed);
+            box->paste();
+        } else {
+            QTest::keyClicks(box, c.typed);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.before)) << "nothing of the refused piece is inserted";
+        EXPECT_EQ(s.dialogs.texts(),
+                  QStringList{QStringLiteral("Sorry, you cannot use ") + QString::fromLatin1(c.told) + rule});
+        ASSERT_FALSE(s.dialogs.shown().empty());
+        EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Input Error"));
+        // The operator types on.
+        QTest::keyClicks(box, QStringLiteral("7"));
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.before) + QStringLiteral("7"));
+    }
+
+    // A name from the skier list or the scoring system loses such pieces as
+    // it loses commas, and the operator is told.
+    CaptureScreen t;
+    t.screen->setSkierName(QStringLiteral("Ann/Lee"));
+    EXPECT_EQ(t.ui().txtSkierName->text(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(t.dialogs.texts(), QStringList{QStringLiteral("Sorry, you cannot use the \"/\" character") + rule});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.dialogs.shown().size(), 1u) << "told once";
+
+    // Start names no file outside the video directory, whatever filled the
+    // boxes.
+    CaptureScreen u;
+    u.ui().txtSkierName->setText(QStringLiteral("Ann"));
+    u.ui().txtPass->setText(QStringLiteral("1/../../x"));
+    u.ui().cmdStartCapture->click();
+    EXPECT_EQ(u.dialogs.texts(), QStringList{QStringLiteral("Sorry, you cannot use the \"/\" character") + rule});
+    EXPECT_FALSE(u.device.recordingNow);
+    EXPECT_TRUE(u.device.streamFile.isEmpty());
 }
 
 // The recording check reckons a recording at what the station's own

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,6 +60,9 @@ frmSetStart::frmSetStart(Environment environment, QWidget* parent)
     : QMainWindow(parent)
     , m_env(std::move(environment))
     , m_ui(std::make_unique<FrmSetStartUi>())
+    , m_refused(m_env.applicationDirectory.isEmpty()
+                    ? QString()
+                    : JoinPath(m_env.applicationDirectory, RefusedRecordingsFileName()))
 {
     setObjectName(QStringLiteral("frmSetStart"));
     setWindowTitle(QStringLiteral("Rampscope 2005 Frame Selection"));
@@ -74,6 +78,15 @@ frmSetStart::~frmSetStart()
 {
     m_finder.reset(); // stopped and joined before anything it answers into goes
     qApp->removeEventFilter(this);
+    // The program ends: no refused recording stays to be taken for a jump
+    // later. One that cannot go keeps its line for the next start.
+    if (m_notKept.isEmpty())
+        return;
+    const QSignalBlocker quiet(m_ui->MediaPlayer1);
+    if (m_notKept.contains(m_ui->MediaPlayer1->fileName()))
+        m_ui->MediaPlayer1->setFileName(QString());
+    for (const QString& path : std::as_const(m_notKept))
+        (void)m_refused.remove(path);
 }
 
 FramePlayer& frmSetStart::player()
@@ -716,10 +729,13 @@ void frmSetStart::settleFreshCapture(const Recording& recording, int64_t contact
                                      OperatorDialogs::Icon::None, OperatorDialogs::Buttons::YesNo)
             == OperatorDialogs::Answer::Yes;
     }
-    if (keep)
+    if (keep) {
         recordCapture(videoPath, contactFrame);
-    else if (!m_notKept.contains(videoPath))
+    } else if (!m_notKept.contains(videoPath)) {
         m_notKept << videoPath; // goes once its jump is done
+        if (auto marked = m_refused.mark(videoPath); !marked)
+            m_env.dialogs.message(RefusalNotNotedMessage(marked.error()), {}, OperatorDialogs::Icon::Warning);
+    }
 }
 
 bool frmSetStart::holdsFreshCapture() const
@@ -757,12 +773,8 @@ void frmSetStart::removeRecording(const QString& videoPath)
     // shows is closed first.
     if (m_ui->MediaPlayer1->fileName() == videoPath)
         m_ui->MediaPlayer1->setFileName(QString());
-    QFile video(videoPath);
-    video.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (video.exists() && !video.remove())
-        m_env.dialogs.message(QStringLiteral("The video capture could not be deleted:\r\n%1\r\n%2")
-                                  .arg(videoPath, video.errorString()),
-                              {}, OperatorDialogs::Icon::Warning);
+    if (auto removed = m_refused.remove(videoPath); !removed)
+        m_env.dialogs.message(RecordingNotDeletedMessage(removed.error()), {}, OperatorDialogs::Icon::Warning);
 }
 
 void frmSetStart::recordCapture(const QString& videoPath, int64_t contactFrame)

@@ -716,6 +716,42 @@ TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
+// A recording the operator did not keep is noted in the data folder's list
+// as it is refused (its size, the time of its last change and its path), so
+// a crash cannot leave it; it goes when the program ends with its jump still
+// unrecorded, and so does its line. A recording kept is never listed.
+TEST_F(FrameSelectionScreen, ARefusedRecordingIsNotedAndGoesWhenTheProgramEnds)
+{
+    const struct {
+        const char* mode;
+        std::optional<Answer> answer;
+        bool kept;
+    } cases[] = {{"Ask", Answer::No, false}, {"NoSave", {}, false}, {"Ask", Answer::Yes, true}, {"Save", {}, true}};
+    const QString list = m_application.filePath(QStringLiteral("RefusedRecordings.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetUp(); // a fresh screen for each ending
+        config.videoSaveMode = QString::fromLatin1(c.mode);
+        const QString video = m_videos.filePath(QStringLiteral("Annjump%1.avi").arg(int(&c - cases)));
+        QFile::copy(TestVideos::Path(TestVideos::Kind::Mjpeg), video);
+        handOverCapture(video, 30.0, 60, 5);
+        if (c.answer)
+            dialogs.answer(*c.answer);
+        click("cmdMarkStart");
+        const QFileInfo info(video);
+        EXPECT_EQ(FileBytesOrEmpty(list),
+                  c.kept ? QByteArray()
+                         : QStringLiteral("%1|%2|%3\r\n")
+                               .arg(info.size())
+                               .arg(info.lastModified().toMSecsSinceEpoch())
+                               .arg(video)
+                               .toUtf8());
+        screen.reset(); // the program ends
+        EXPECT_EQ(QFile::exists(video), c.kept);
+        EXPECT_FALSE(QFile::exists(list));
+    }
+}
+
 TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
 {
     const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));

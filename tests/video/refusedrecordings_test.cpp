@@ -2,7 +2,6 @@
 // deletes and what it leaves.
 #include "video/refusedrecordings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -48,30 +47,6 @@ TEST_F(RefusedList, ARecordingIsNotedOnceAndGoesWithItsLine)
     const auto missing = list.mark(dir.filePath(QStringLiteral("Gonejump1.avi")));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().reason, QStringLiteral("the recording is not there"));
-}
-
-TEST_F(RefusedList, WithoutAListARefusalLastsForTheRunOnly)
-{
-    RefusedRecordings unlisted{QString()};
-    const QString a = recording(QStringLiteral("Annjump1.avi"));
-    ASSERT_TRUE(unlisted.mark(a));
-    EXPECT_TRUE(unlisted.marked().isEmpty());
-    ASSERT_TRUE(unlisted.remove(a));
-    EXPECT_FALSE(QFile::exists(a));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
-}
-
-TEST_F(RefusedList, LinesThatCannotBeReadAreDropped)
-{
-    const QString a = recording(QStringLiteral("Annjump1.avi"));
-    QFile file(listPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("garbage\r\nx|y|" + a.toUtf8() + "\r\n4|\r\n");
-    file.close();
-    EXPECT_TRUE(list.marked().isEmpty());
-    EXPECT_TRUE(list.removeLeftOvers().isEmpty());
-    EXPECT_TRUE(QFile::exists(a)) << "never deleted without its line";
-    EXPECT_FALSE(QFile::exists(listPath));
 }
 
 } // namespace

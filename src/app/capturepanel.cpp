@@ -149,11 +149,11 @@ void CapturePanel::fillFromDevice()
     m_ui.Combo1->addItems(devices.isEmpty() ? QStringList{noDevices} : devices);
     const CameraChoice chosen = StoredCamera(m_settings);
     int index = StoredIndex(m_settings, "device");
-    m_cameraMissing = false;
     if (!chosen.name.isEmpty()) {
-        const std::optional<int> found = FindChosenCamera(devices, m_device.videoDevicePaths(), chosen);
-        m_cameraMissing = !found;
-        index = found.value_or(0);
+        // A camera of its name at another node is not selected before the
+        // operator has said it is the station's.
+        const std::optional<CameraMatch> found = FindChosenCamera(devices, m_device.videoDevicePaths(), chosen);
+        index = found && found->sameNode ? found->index : 0;
     }
     index = index >= 0 && index < m_ui.Combo1->count() ? index : 0;
     m_ui.Combo1->setCurrentIndex(index);
@@ -231,21 +231,44 @@ bool CapturePanel::connectCamera(int index)
     m_settings.WriteSetting(QStringLiteral("device"), QString::number(index));
     m_settings.WriteSetting(QLatin1String(cameraNameKey), m_device.videoDevices().value(index));
     m_settings.WriteSetting(QLatin1String(cameraPathKey), m_device.videoDevicePaths().value(index));
-    m_cameraMissing = false;
     m_ui.CmdPreview->setEnabled(true);
     afterConnect();
     return true;
 }
 
+std::optional<int> CapturePanel::findStationCamera()
+{
+    const CameraChoice chosen = StoredCamera(m_settings);
+    const std::optional<CameraMatch> found
+        = FindChosenCamera(m_device.videoDevices(), m_device.videoDevicePaths(), chosen);
+    if (!found) {
+        m_dialogs.message(MissingCameraMessage(chosen), QStringLiteral("Camera Missing"),
+                          OperatorDialogs::Icon::Warning);
+        return std::nullopt;
+    }
+    // Another camera of the same model would film another view through
+    // this station's grid: the operator, who can see where it points, says.
+    if (!found->sameNode
+        && m_dialogs.message(CameraAtAnotherNodeQuestion(chosen, m_device.videoDevicePaths().value(found->index)),
+                             cameraAtAnotherNodeTitle, OperatorDialogs::Icon::Question,
+                             OperatorDialogs::Buttons::YesNo, OperatorDialogs::Answer::No)
+            != OperatorDialogs::Answer::Yes)
+        return std::nullopt;
+    QScopedValueRollback filling(m_filling, true);
+    m_ui.Combo1->setCurrentIndex(found->index);
+    return found->index;
+}
+
 void CapturePanel::connectStoredCamera()
 {
-    if (m_cameraMissing) {
-        m_dialogs.message(MissingCameraMessage(StoredCamera(m_settings)), QStringLiteral("Camera Missing"),
-                          OperatorDialogs::Icon::Warning);
+    if (m_device.isConnected())
+        return;
+    if (StoredCamera(m_settings).name.isEmpty()) {
+        connectOrDisconnect();
         return;
     }
-    if (!m_device.isConnected())
-        connectOrDisconnect();
+    if (const std::optional<int> index = findStationCamera())
+        connectCamera(*index);
 }
 
 bool CapturePanel::reconnect()
@@ -262,16 +285,11 @@ bool CapturePanel::reconnect()
         return false;
     }
     int index = m_ui.Combo1->currentIndex();
-    if (const CameraChoice chosen = StoredCamera(m_settings); !chosen.name.isEmpty()) {
-        const std::optional<int> found = FindChosenCamera(devices, m_device.videoDevicePaths(), chosen);
-        if (!found) {
-            m_dialogs.message(MissingCameraMessage(chosen), QStringLiteral("Camera Missing"),
-                              OperatorDialogs::Icon::Warning);
+    if (!StoredCamera(m_settings).name.isEmpty()) {
+        const std::optional<int> found = findStationCamera();
+        if (!found)
             return false;
-        }
         index = *found;
-        QScopedValueRollback filling(m_filling, true);
-        m_ui.Combo1->setCurrentIndex(index);
     }
     // The preview comes back with the camera, as it was before it stopped.
     m_ui.CmdPreview->setText(QStringLiteral("Preview Off"));
@@ -488,14 +506,25 @@ void CapturePanel::deviceChanged(CaptureDevice::Category category, CaptureDevice
             list->setItemText(0, name);
             list->setCurrentIndex(0);
             m_device.setVideoDeviceIndex(0);
-        } else if (video && !m_device.isConnected()
-                   && FindChosenCamera(m_device.videoDevices(), m_device.videoDevicePaths(), StoredCamera(m_settings))
-                       == index) {
+        } else if (const std::optional<CameraMatch> station = video && !m_device.isConnected()
+                       ? FindChosenCamera(m_device.videoDevices(), m_device.videoDevicePaths(), StoredCamera(m_settings))
+                       : std::nullopt;
+                   station && station->index == index) {
             // The station's own camera is back: it is the one to reconnect.
+            // One of its name at another node is taken for it only when the
+            // operator says so; Reconnect then finds it there.
             list->insertItem(index, name);
-            list->setCurrentIndex(index);
-            m_device.setVideoDeviceIndex(index);
-            m_cameraMissing = false;
+            const CameraChoice chosen = StoredCamera(m_settings);
+            const QString at = m_device.videoDevicePaths().value(index);
+            if (station->sameNode
+                || m_dialogs.message(CameraAtAnotherNodeQuestion(chosen, at), cameraAtAnotherNodeTitle,
+                                     OperatorDialogs::Icon::Question, OperatorDialogs::Buttons::YesNo,
+                                     OperatorDialogs::Answer::No)
+                    == OperatorDialogs::Answer::Yes) {
+                m_settings.WriteSetting(QLatin1String(cameraPathKey), at);
+                list->setCurrentIndex(index);
+                m_device.setVideoDeviceIndex(index);
+            }
         } else {
             list->insertItem(index + offset, name);
             const int current = video ? m_device.videoDeviceIndex() : m_device.audioDeviceIndex();

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class OperatorDialogs;
 class SettingsStore;
 
@@ -33,12 +35,15 @@ public:
     // CmdConnect: connects the chosen device, or disconnects the connected one.
     void connectOrDisconnect();
     // Start-up: connects the camera the station records with. When it is
-    // missing the operator is told its name and no other is connected.
+    // missing the operator is told its name and no other is connected; one
+    // of its name at another node is connected only when the operator says
+    // it is the station's.
     void connectStoredCamera();
     // The capture screen's Reconnect Camera: the camera the station records
     // with, found again by name and device node (after a re-plug it may sit
-    // elsewhere in the list), connected afresh with its preview. False, with
-    // the operator told, when it is missing or refuses.
+    // elsewhere in the list), connected afresh with its preview; one of its
+    // name at another node only when the operator confirms it. False, with
+    // the operator told, when it is missing, declined or refuses.
     bool reconnect();
     // The preview switched on (its button then offers "Preview Off"), as
     // the capture screen is shown.
@@ -73,6 +78,10 @@ private:
     void enableAudioConfig();
     void enableVideoCompressionConfig();
     bool connectCamera(int index);
+    // Where the station's stored camera is now, selected in the list: found
+    // at its node, or at another node when the operator confirms it is the
+    // station's. Nothing, with the operator told, when it is missing.
+    std::optional<int> findStationCamera();
     void cameraStopped(const QString& reason);
     void showStatus(const QString& text);
     // Fills a format box from the control and selects the stored entry.
@@ -85,5 +94,4 @@ private:
     CapturePanelUi m_ui;
     FrameCaptureOptions m_frameOptions;
     bool m_filling = false;
-    bool m_cameraMissing = false; // the stored camera was not found at start-up
 };

@@ -19,6 +19,7 @@
 #include "setup_screen/grid_setup.h"
 #include "video/frmsetstart.h"
 #include "video/previewform.h"
+#include "video/refusedrecordings.h"
 #include "vision/rampwatch.h"
 
 #include <QApplication>
@@ -488,6 +489,11 @@ bool Rampscope::start()
     SetTodaysLogFileName(m_config, m_clock);
     if (const auto written = WriteSessionStartLine(m_config, m_settings, m_clock); !written)
         m_dialogs.message(SessionStartFailureMessage(written.error()), {}, OperatorDialogs::Icon::Warning);
+    // Recordings the operator refused in a run that never ended properly.
+    if (!m_folders.dataDirectory.isEmpty())
+        for (const FileError& failure :
+             RefusedRecordings(m_folders.dataFile(RefusedRecordingsFileName())).removeLeftOvers())
+            m_dialogs.message(RecordingNotDeletedMessage(failure), {}, OperatorDialogs::Icon::Warning);
 
     main.setBarefootTiming(m_settings.ReadSetting(QStringLiteral("barefoot"), QStringLiteral("0"))
                            == QLatin1String("1"));

@@ -8,10 +8,14 @@
 
 namespace {
 
-// MJPEG at the recorder's quality takes about a fifth of a byte a pixel on
-// the lake; a camera's own JPEG pictures up to twice that. Half a byte keeps
-// the estimate on the safe side of both.
-constexpr double bytesPerPixel = 0.5;
+// Before the station has recorded at a picture size: MJPEG at the
+// recorder's quality takes about a fifth of a byte a pixel on the lake, a
+// camera's own JPEG pictures up to twice that. Half a byte keeps the first
+// estimate on the safe side of both.
+constexpr double firstBytesPerPixel = 0.5;
+// Once it has, its own recordings tell: a quarter more than the largest of
+// them, for a busier picture (spray, a skier filling more of it).
+constexpr double recordedMargin = 1.25;
 constexpr int recordingsWanted = 10;
 
 QString Megabytes(int64_t bytes)
@@ -40,7 +44,10 @@ int64_t RecordingBytes(const RecordingShape& shape)
     if (!shape.size.isValid() || shape.rate <= 0 || shape.seconds <= 0)
         return 0;
     const double frames = std::ceil(shape.rate * shape.seconds);
-    return int64_t(std::ceil(double(shape.size.width()) * shape.size.height() * bytesPerPixel * frames));
+    const double bytesPerFrame = shape.recordedBytesPerFrame
+        ? *shape.recordedBytesPerFrame * recordedMargin
+        : double(shape.size.width()) * shape.size.height() * firstBytesPerPixel;
+    return int64_t(std::ceil(bytesPerFrame * frames));
 }
 
 QSize SizeOfResolution(const QString& name)

@@ -22,15 +22,19 @@ struct VideoFolder {
 VideoFolder ProbeVideoFolder(const QString& directory);
 
 // One recording: its picture size, frames a second and seconds (the chosen
-// length and the pre-roll).
+// length and the pre-roll), and what a frame of that size took in the
+// station's recent recordings (RecordedBytesPerFrame), when it has any.
 struct RecordingShape {
     QSize size;
     int rate = 0;
     double seconds = 0;
+    std::optional<double> recordedBytesPerFrame;
 };
 
-// The bytes a recording of that shape may take on the disk: JPEG pictures
-// of a lake with a moving skier, reckoned on the generous side.
+// The bytes a recording of that shape may take on the disk, reckoned on the
+// generous side: a quarter more a frame than the recent recordings took;
+// without any, half a byte a pixel (JPEG pictures of a lake with a moving
+// skier, from any camera).
 int64_t RecordingBytes(const RecordingShape& shape);
 
 // "1280 x 720" as the resolution list names sizes; an invalid size for any

@@ -17,11 +17,29 @@ struct CameraChoice {
 inline constexpr const char* cameraNameKey = "deviceName";
 inline constexpr const char* cameraPathKey = "devicePath";
 
+// A camera of the chosen camera's name found in a device list.
+struct CameraMatch {
+    int index = 0;
+    // At the node it was chosen at. A camera of the same name at another
+    // node may be the station's camera plugged into another port, or
+    // another camera of the same model filming another view: only the
+    // operator can tell.
+    bool sameNode = false;
+
+    bool operator==(const CameraMatch&) const = default;
+};
+
 // Where the chosen camera is in a device list (names and paths side by
-// side): the same name at the same node, else the same name at another node
-// (plugged into another port). Nothing when no camera of that name is there:
-// a camera of another name at the old node is another camera.
-std::optional<int> FindChosenCamera(const QStringList& names, const QStringList& paths, const CameraChoice& choice);
+// side): the same name at the same node, else the first of the same name at
+// another node. Nothing when no camera of that name is there: a camera of
+// another name at the old node is another camera.
+std::optional<CameraMatch> FindChosenCamera(const QStringList& names, const QStringList& paths,
+                                            const CameraChoice& choice);
 
 // What the operator is told when the chosen camera is missing.
 QString MissingCameraMessage(const CameraChoice& choice);
+
+// What the operator is asked before a camera of the chosen camera's name at
+// another node is used in its place (Yes/No).
+QString CameraAtAnotherNodeQuestion(const CameraChoice& choice, const QString& foundPath);
+inline const QString cameraAtAnotherNodeTitle = QStringLiteral("Another Camera?");

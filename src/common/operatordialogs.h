@@ -39,6 +39,17 @@ public:
     // dialog was cancelled.
     virtual QString chooseDirectory(const QString& directory, const QString& title) = 0;
 
+    // An input box whose answer becomes part of a file name (a skier's
+    // name): what cannot be part of one (UnsafeFileNamePiece) is refused as
+    // it is typed, saying which characters are not allowed. Returns nothing
+    // when the operator cancels. Answered like input() where the typing
+    // cannot be watched: the caller checks the answer all the same.
+    virtual std::optional<QString> inputFileNamePart(const QString& prompt, const QString& title,
+                                                     const QString& initial = {})
+    {
+        return input(prompt, title, initial);
+    }
+
     // An input box for a folder path: the operator types it or chooses it
     // with a folder chooser beside the box. Returns nothing when the operator
     // cancels. Answered like input() where no chooser can be shown.

@@ -1,5 +1,8 @@
 #include "common/qtoperatordialogs.h"
 
+#include "common/filenamepart.h"
+#include "widgets/filenamebox.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -175,4 +178,22 @@ std::optional<QString> QtOperatorDialogs::inputDirectory(const QString& prompt, 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return path->text();
+}
+
+std::optional<QString> QtOperatorDialogs::inputFileNamePart(const QString& prompt, const QString& title,
+                                                             const QString& initial)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt);
+    dialog.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    dialog.setTextValue(initial);
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        GuardFileNameBox(box, [&dialog](const QString& message) {
+            QtOperatorDialogs(&dialog).message(message, fileNamePieceRefusalTitle, Icon::Warning, Buttons::Ok,
+                                               std::nullopt);
+        });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }

@@ -20,6 +20,8 @@ public:
     QString chooseDirectory(const QString& directory, const QString& title) override;
     std::optional<QString> inputDirectory(const QString& prompt, const QString& title,
                                           const QString& initial) override;
+    std::optional<QString> inputFileNamePart(const QString& prompt, const QString& title,
+                                             const QString& initial) override;
 
     // "Label|pattern|Label|pattern|" to Qt's "Label (pattern);;..." list.
     static QStringList qtFilters(const QString& filter);

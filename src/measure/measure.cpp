@@ -2,6 +2,8 @@
 
 #include "settings/configstate.h"
 #include "common/clock.h"
+#include "common/filenamepart.h"
+#include "common/numbertext.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
 #include "common/val.h"
@@ -13,6 +15,8 @@
 #include "measure/measureui.h"
 #include "measure/measurezoom.h"
 #include "measure/recording.h"
+#include "measure/resultswindow.h"
+#include "widgets/filenamebox.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
 
@@ -138,6 +142,11 @@ void Measure::connectControls()
     connect(ui.Skier_name, &QComboBox::editTextChanged, this, &Measure::skierNameEdited);
     connect(ui.Skier_name, &QComboBox::activated, this,
             [this] { skierNameEdited(m_ui->Skier_name->currentText()); });
+    // The skier and the jump name the saved picture's file.
+    for (QLineEdit* box : {ui.Skier_name->lineEdit(), ui.Jump_no})
+        GuardFileNameBox(box, [this](const QString& message) {
+            m_env.dialogs.message(message, fileNamePieceRefusalTitle);
+        });
 
     connect(ui.Set_grid, &QPushButton::clicked, this, &Measure::selectNextGrid);
     connect(ui.Show_grid, &QPushButton::clicked, this, &Measure::show_the_grid);

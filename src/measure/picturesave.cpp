@@ -2,6 +2,7 @@
 
 #include "settings/configstate.h"
 #include "common/clock.h"
+#include "common/filenamepart.h"
 #include "common/operatordialogs.h"
 #include "common/numbertext.h"
 #include "common/paths.h"
@@ -79,6 +80,18 @@ PictureSaveOutcome SavePicture(const QImage& image, const PictureSaveRequest& re
                                OperatorDialogs& dialogs, const Clock& clock)
 {
     PictureSaveOutcome outcome;
+    // The boxes refuse such names as they are typed; one that came from a
+    // file all the same never puts a picture outside the captures directory.
+    const QString fileName = PictureFileName(request.Skier_name, request.Jump_no, config.pictureExtension);
+    if (const std::optional<QString> piece = UnsafeFileNamePiece(fileName)) {
+        reportFailure(dialogs, QStringLiteral("The picture was not saved: its file name %1 holds %2, which cannot be "
+                                              "part of a file name. Correct the skier's name or the jump number and "
+                                              "save it again.")
+                                   .arg(fileName, piece->size() == 1 || *piece == QLatin1String("..")
+                                                      ? QStringLiteral("\"%1\"").arg(*piece)
+                                                      : *piece));
+        return outcome;
+    }
     outcome.picturePath = PicturePath(config, request.Skier_name, request.Jump_no);
     dialogs.message(outcome.picturePath);
 

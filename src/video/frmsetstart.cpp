@@ -2,6 +2,7 @@
 
 #include "settings/configstate.h"
 #include "common/operatordialogs.h"
+#include "common/paths.h"
 #include "common/val.h"
 #include "capture/attempts.h"
 #include "common/clock.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +53,9 @@ frmSetStart::frmSetStart(Environment environment, QWidget* parent)
     : QMainWindow(parent)
     , m_env(std::move(environment))
     , m_ui(std::make_unique<FrmSetStartUi>())
+    , m_refused(m_env.applicationDirectory.isEmpty()
+                    ? QString()
+                    : JoinPath(m_env.applicationDirectory, RefusedRecordingsFileName()))
 {
     setObjectName(QStringLiteral("frmSetStart"));
     setWindowTitle(QStringLiteral("Rampscope 2005 Frame Selection"));
@@ -66,6 +71,15 @@ frmSetStart::~frmSetStart()
 {
     m_finder.reset(); // stopped and joined before anything it answers into goes
     qApp->removeEventFilter(this);
+    // The program ends: no refused recording stays to be taken for a jump
+    // later. One that cannot go keeps its line for the next start.
+    if (m_notKept.isEmpty())
+        return;
+    const QSignalBlocker quiet(m_ui->MediaPlayer1);
+    if (m_notKept.contains(m_ui->MediaPlayer1->fileName()))
+        m_ui->MediaPlayer1->setFileName(QString());
+    for (const QString& path : std::as_const(m_notKept))
+        (void)m_refused.remove(path);
 }
 
 FramePlayer& frmSetStart::player()

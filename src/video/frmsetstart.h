@@ -1,6 +1,7 @@
 #pragma once
 
 #include "video/capturehandover.h"
+#include "video/refusedrecordings.h"
 #include "video/replayloop.h"
 #include "vision/jumpfinder.h"
 #include "widgets/heldkeys.h"
@@ -76,7 +77,9 @@ public:
 
     // A recording the operator chose not to keep stays until its jump is
     // recorded or the next capture starts, so a wrong frame can still be
-    // chosen again: then it goes.
+    // chosen again: then it goes. Those still waiting go with the screen,
+    // as the program ends; one left by a crash goes at the next start
+    // (RefusedRecordings in the data folder).
     void jumpRecorded(const QString& videoPath);
     void captureStarting();
 
@@ -207,8 +210,10 @@ private:
     Jump m_jump;
     QStringList m_toldWaiting;
     // Recordings the operator chose not to keep, removed once their jump is
-    // recorded or the next capture starts.
+    // recorded or the next capture starts; noted in the data folder's list
+    // too, so a crash does not leave them.
     QStringList m_notKept;
+    RefusedRecordings m_refused;
     HeldKeys m_heldKeys; // left and right arrows, read by Timer2
 
     // The proposal for the file in the player (m_proposalVideo), and the

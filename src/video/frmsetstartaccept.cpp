@@ -133,10 +133,13 @@ void frmSetStart::settleFreshCapture(const Jump& jump)
                                      OperatorDialogs::Icon::None, OperatorDialogs::Buttons::YesNo)
             == OperatorDialogs::Answer::Yes;
     }
-    if (keep)
+    if (keep) {
         recordCapture(jump);
-    else if (!m_notKept.contains(videoPath))
+    } else if (!m_notKept.contains(videoPath)) {
         m_notKept << videoPath; // goes once its jump is done
+        if (auto marked = m_refused.mark(videoPath); !marked)
+            m_env.dialogs.message(RefusalNotNotedMessage(marked.error()), {}, OperatorDialogs::Icon::Warning);
+    }
 }
 
 bool frmSetStart::holdsFreshCapture() const
@@ -175,12 +178,8 @@ void frmSetStart::removeRecording(const QString& videoPath)
     // shows is closed first.
     if (m_ui->MediaPlayer1->fileName() == videoPath)
         closePlayer();
-    QFile video(videoPath);
-    video.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (video.exists() && !video.remove())
-        m_env.dialogs.message(QStringLiteral("The video capture could not be deleted:\r\n%1\r\n%2")
-                                  .arg(videoPath, video.errorString()),
-                              {}, OperatorDialogs::Icon::Warning);
+    if (auto removed = m_refused.remove(videoPath); !removed)
+        m_env.dialogs.message(RecordingNotDeletedMessage(removed.error()), {}, OperatorDialogs::Icon::Warning);
 }
 
 void frmSetStart::recordCapture(const Jump& jump)

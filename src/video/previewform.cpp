@@ -7,10 +7,13 @@
 #include "settings/settingsstore.h"
 #include "capture/capturedevice.h"
 #include "capture/capturenaming.h"
+#include "capture/recordedbytes.h"
 #include "capture/virtualcamerasource.h"
 #include "common/clock.h"
+#include "common/filenamepart.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
+#include "widgets/filenamebox.h"
 #include "widgets/livepicture.h"
 #include "widgets/windowskeys.h"
 
@@ -25,6 +28,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -119,6 +123,11 @@ void PreviewForm::wire()
     });
     connect(m_ui.captureTimeValue, &QComboBox::activated, this, &PreviewForm::pickLength);
     connect(m_ui.txtSkierName, &QLineEdit::textChanged, this, &PreviewForm::skierNameEdited);
+    // The name and the number name the recording's file.
+    for (QLineEdit* box : {m_ui.txtSkierName, m_ui.txtPass})
+        GuardFileNameBox(box, [this](const QString& message) {
+            m_env.dialogs.message(message, fileNamePieceRefusalTitle);
+        });
     for (QLineEdit* box : {m_ui.txtSkierName, m_ui.txtPass})
         connect(box, &QLineEdit::textChanged, this,
                 [this] { Q_EMIT namingChanged(m_ui.txtSkierName->text(), m_ui.txtPass->text()); });
@@ -312,9 +321,10 @@ void PreviewForm::showAutomaticState()
 PreflightVerdict PreviewForm::preflight() const
 {
     const CaptureDevice& device = m_env.device;
-    const RecordingShape shape{SizeOfResolution(device.resolutions().value(device.resolutionIndex())),
-                               device.frameRate(), m_captureSeconds + device.prerollSeconds()};
     const QString& directory = m_env.config.videoDirectory;
+    const QSize size = SizeOfResolution(device.resolutions().value(device.resolutionIndex()));
+    const RecordingShape shape{size, device.frameRate(), m_captureSeconds + device.prerollSeconds(),
+                               RecordedBytesPerFrame(directory, size)};
     return CheckBeforeRecording(directory, m_env.probeFolder(directory), shape, device.isConnected());
 }
 
@@ -425,6 +435,13 @@ void PreviewForm::pickLength(int index)
 
 void PreviewForm::skierNameEdited(const QString& text)
 {
+    // Typing cannot bring them (the box refuses them); a name from the
+    // skier list or the scoring system can, and loses them as it loses commas.
+    if (const std::optional<QString> piece = UnsafeFileNamePiece(text)) {
+        m_env.dialogs.message(FileNamePieceRefusal(*piece), fileNamePieceRefusalTitle);
+        m_ui.txtSkierName->setText(WithoutUnsafeFileNamePieces(text));
+        return;
+    }
     // A new skier goes on at their next attempt of the day: 1 for the
     // first, never one they already took.
     m_ui.txtPass->setText(NextAttemptText(text, attemptRecords()));
@@ -500,6 +517,12 @@ void PreviewForm::startRecording(bool byOperator)
     // and a box now would stand between the operator and the skier.
     if (const PreflightVerdict verdict = preflight(); verdict.level == PreflightVerdict::Level::Refuse) {
         m_env.dialogs.message(verdict.message, checkTitle, OperatorDialogs::Icon::Critical);
+        return;
+    }
+    // The last word before the file is named, whatever filled the boxes.
+    if (const std::optional<QString> piece
+        = UnsafeFileNamePiece(m_ui.txtSkierName->text() + QStringLiteral("jump") + m_ui.txtPass->text().trimmed())) {
+        m_env.dialogs.message(FileNamePieceRefusal(*piece), fileNamePieceRefusalTitle);
         return;
     }
     m_ui.lblStartFrame->setText(QStringLiteral(" "));

@@ -1,5 +1,6 @@
 #include "video/skiernamefix.h"
 
+#include "common/filenamepart.h"
 #include "common/operatordialogs.h"
 #include "common/paths.h"
 #include "measure/jump.h"
@@ -24,14 +25,28 @@ QString ExistingFileNamePrompt()
         + QStringLiteral("Please try again ");
 }
 
+QString UnsafeNamePrompt(const QString& piece)
+{
+    return FileNamePieceRefusal(piece) + QStringLiteral(". ") + QStringLiteral("Please try again ");
+}
+
 namespace {
 
+// The name names the recording's file in the video directory: one that
+// would put it elsewhere is asked again (offered without what was refused).
 QString askName(OperatorDialogs& dialogs, const QString& prompt, const QString& initial)
 {
-    QString name = dialogs.input(prompt, fixSkierNameTitle, initial).value_or(QString());
-    while (name.isEmpty())
-        name = dialogs.input(MustInputNamePrompt(), fixSkierNameTitle).value_or(QString());
-    return name;
+    QString name = dialogs.inputFileNamePart(prompt, fixSkierNameTitle, initial).value_or(QString());
+    for (;;) {
+        if (name.isEmpty())
+            name = dialogs.inputFileNamePart(MustInputNamePrompt(), fixSkierNameTitle).value_or(QString());
+        else if (const std::optional<QString> piece = UnsafeFileNamePiece(name))
+            name = dialogs.inputFileNamePart(UnsafeNamePrompt(*piece), fixSkierNameTitle,
+                                             WithoutUnsafeFileNamePieces(name))
+                       .value_or(QString());
+        else
+            return name;
+    }
 }
 
 QString videoPathFor(const QString& directory, const QString& name, const QString& jump)

@@ -19,6 +19,8 @@ inline const QString fixSkierNameTitle = QStringLiteral("Fix the skier's name");
 QString FixSkierNamePrompt();
 QString MustInputNamePrompt();
 QString ExistingFileNamePrompt();
+// Asked again for a name holding `piece`, which cannot be part of a file name.
+QString UnsafeNamePrompt(const QString& piece);
 
 struct FixedSkierName {
     QString name;
@@ -26,7 +28,9 @@ struct FixedSkierName {
     QString videoPath; // videoDirectory + separator + name + "jump" + attempt + ".avi"
 };
 
-// Asks for the name (starting from the recorded skier's) and builds the new
+// Asks for the name (starting from the recorded skier's; what cannot be part
+// of a file name is refused as typed, and asked again when it comes all the
+// same) and builds the new
 // path on the skier's next attempt (`nextAttempt`: 1 for a skier not seen
 // today, never an attempt already taken), asking again while that names an
 // existing file. The recorded skier's own name keeps the recording as it is.

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -510,6 +511,41 @@ TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
     measure.findChild<QPushButton*>(QStringLiteral("Record"))->click();
     EXPECT_TRUE(FileBytesOrEmpty(app.config().resultsFilePath).contains("Ann  jump 1"));
     EXPECT_FALSE(QFile::exists(recorded));
+}
+
+// Recordings refused in a run that ended in a crash are deleted at the next
+// start: only those on the list, and only while each is still the file that
+// was refused. The list is then gone.
+TEST_F(StartUp, RecordingsRefusedBeforeACrashGoAtTheNextStart)
+{
+    const auto record = [&](const char* name, int bytes) {
+        const QString path = QDir(videoDir).filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(bytes, 'v')) == bytes);
+        return path;
+    };
+    const auto line = [](const QString& path) {
+        const QFileInfo info(path);
+        return QStringLiteral("%1|%2|%3\r\n").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()).arg(path);
+    };
+    const QString refused = record("Annjump2.avi", 100);
+    const QString recordedAgain = record("Bobjump1.avi", 100); // refused, then a new take under its name
+    const QString notListed = record("Carljump1.avi", 100);
+    const QString gone = QDir(videoDir).filePath(QStringLiteral("Danjump1.avi"));
+    QString list = line(refused) + line(recordedAgain) + QStringLiteral("100|0|%1\r\n").arg(gone);
+    record("Bobjump1.avi", 120);
+    QFile listFile(folders.dataFile(QStringLiteral("RefusedRecordings.txt")));
+    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list.toUtf8()) > 0);
+    listFile.close();
+
+    settings.WriteSetting(QStringLiteral("logpath"), videoDir);
+    dialogs.answer(OperatorDialogs::Answer::No);
+    Rampscope app(settings, dialogs, clock, folders);
+    startAndLeaveConfiguration(app);
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_TRUE(QFile::exists(recordedAgain));
+    EXPECT_TRUE(QFile::exists(notListed));
+    EXPECT_FALSE(listFile.exists());
 }
 
 // The program ends from the main screen's Exit menu or window, whatever

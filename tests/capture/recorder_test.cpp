@@ -2,9 +2,11 @@
 // each picture at the slot its time gives, an empty slot showing the picture
 // before it, and a recording cut short must keep its whole frames.
 #include "capture/avirecorder.h"
+#include "capture/recordedbytes.h"
 #include "video/avifile.h"
 #include "video/framedecoder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,13 @@ TEST_P(RecorderSlots, EachPictureLandsInTheSlotOfItsTime)
     EXPECT_EQ(AviInfoLength(*info), int64_t(c.expectedPictures.size()));
     EXPECT_EQ(AviInfoFrameRate(*info), c.rate);
     EXPECT_TRUE(info->capabilities & AviFileInfo::allKeyFrames);
+    // The recording check reads the same figures from the file's first bytes.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<AviHeaderFigures> figuresInHeader = ReadAviHeaderFigures(file.read(88));
+    ASSERT_TRUE(figuresInHeader.has_value());
+    EXPECT_EQ(figuresInHeader->size, QSize(width, height));
+    EXPECT_EQ(figuresInHeader->frames, int64_t(c.expectedPictures.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

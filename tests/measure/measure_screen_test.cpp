@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -834,6 +835,35 @@ TEST_F(MeasureScreen, NewSkierRestartsTheJumpNumber)
     control<QComboBox>("Skier_name")->setEditText(QStringLiteral("Ann Lee"));
     EXPECT_EQ(text("Jump_no"), QStringLiteral("1"));
     EXPECT_EQ(text("distance"), QString());
+}
+
+// The skier's name and the jump number name the saved picture: what would
+// put it in another folder is not let into either box as it is typed.
+TEST_F(MeasureScreen, WhatCannotBePartOfThePicturesNameIsRefusedAsTyped)
+{
+    shown();
+    nameSkier();
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* told;
+    } cases[] = {{"Skier_name", "/", "the \"/\" character"}, {"Jump_no", "\\", "the \"\\\" character"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        dialogs.clear();
+        QLineEdit* box = std::string_view(c.box) == "Skier_name" ? control<QComboBox>(c.box)->lineEdit()
+                                                                 : control<QLineEdit>(c.box);
+        const QString before = box->text();
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), before);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Sorry, you cannot use ") + QString::fromLatin1(c.told)
+                              + QStringLiteral(" in this box: its text becomes part of a file name, where \"/\", "
+                                               "\"\\\", \"..\" and control characters are not allowed")});
+    }
 }
 
 // ---------------------------------------------------------------------------

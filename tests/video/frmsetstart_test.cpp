@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -826,6 +827,42 @@ TEST_F(FrameSelectionScreen, ViewingALoggedFileWarnsOnceThatItWasMeasured)
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
+// A recording the operator did not keep is noted in the data folder's list
+// as it is refused (its size, the time of its last change and its path), so
+// a crash cannot leave it; it goes when the program ends with its jump still
+// unrecorded, and so does its line. A recording kept is never listed.
+TEST_F(FrameSelectionScreen, ARefusedRecordingIsNotedAndGoesWhenTheProgramEnds)
+{
+    const struct {
+        const char* mode;
+        std::optional<Answer> answer;
+        bool kept;
+    } cases[] = {{"Ask", Answer::No, false}, {"NoSave", {}, false}, {"Ask", Answer::Yes, true}, {"Save", {}, true}};
+    const QString list = m_application.filePath(QStringLiteral("RefusedRecordings.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetUp(); // a fresh screen for each ending
+        config.videoSaveMode = QString::fromLatin1(c.mode);
+        const QString video = m_videos.filePath(QStringLiteral("Annjump%1.avi").arg(int(&c - cases)));
+        QFile::copy(TestVideos::Path(TestVideos::Kind::Mjpeg), video);
+        handOverCapture(video, 30.0, 60, 5);
+        if (c.answer)
+            dialogs.answer(*c.answer);
+        click("cmdMarkStart");
+        const QFileInfo info(video);
+        EXPECT_EQ(FileBytesOrEmpty(list),
+                  c.kept ? QByteArray()
+                         : QStringLiteral("%1|%2|%3\r\n")
+                               .arg(info.size())
+                               .arg(info.lastModified().toMSecsSinceEpoch())
+                               .arg(video)
+                               .toUtf8());
+        screen.reset(); // the program ends
+        EXPECT_EQ(QFile::exists(video), c.kept);
+        EXPECT_FALSE(QFile::exists(list));
+    }
+}
+
 TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
 {
     const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
@@ -842,6 +879,28 @@ TEST_F(FrameSelectionScreen, TheSkierNameFixRenamesTheFreshRecording)
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_EQ(screen->player().fileName(), renamed);
     EXPECT_EQ(screen->player().position(), 6);
+}
+
+// The name typed in the fix names the recording's file: one that would move
+// it out of the video directory is asked again, offered without what was
+// refused, and the recording stays where it was recorded.
+TEST_F(FrameSelectionScreen, TheSkierNameFixKeepsTheRecordingInTheVideoDirectory)
+{
+    const QString recorded = recordedVideo(QStringLiteral("XAnnjump1.avi"));
+    capture.nameWasChanged = true;
+    dialogs.type(QStringLiteral("../x")).type(QStringLiteral("Ann"));
+    handOverCapture(recorded, 30.0, 60, 6);
+
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text,
+              QStringLiteral("Sorry, you cannot use \"..\" in this box: its text becomes part of a file name, where "
+                             "\"/\", \"\\\", \"..\" and control characters are not allowed. Please try again "));
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Fix the skier's name"));
+    EXPECT_EQ(dialogs.shown()[1].initial, QStringLiteral(". x"));
+    const QString renamed = m_videos.filePath(QStringLiteral("Annjump1.avi"));
+    EXPECT_EQ(control<QLineEdit>("Text6")->text(), renamed);
+    EXPECT_TRUE(QFile::exists(renamed));
+    EXPECT_FALSE(QFile::exists(QFileInfo(m_videos.path()).dir().filePath(QStringLiteral("xjump1.avi"))));
 }
 
 TEST_F(FrameSelectionScreen, LeavingHandsBackAndStopsAnyReplay)

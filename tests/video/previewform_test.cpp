@@ -13,6 +13,8 @@
 #include "capture/framewatch.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -272,6 +274,131 @@ TEST(CaptureScreen, ACorrectedNameIsTakenBackOnceAndATypedNameStays)
     EXPECT_EQ(s.ui().txtPass->text(), QStringLiteral("2"));
     EXPECT_TRUE(s.ui().Label4->isHidden());
     EXPECT_EQ(typedThenShown("Cid"), QStringLiteral("Cid"));
+}
+
+// The skier's name and the jump number name the recording's file: what
+// would put it in another folder, or make a name no one can type, is not
+// let into either box, typed or pasted; the operator is told which
+// characters are not allowed and types on.
+TEST(CaptureScreen, WhatCannotBePartOfTheFileNameIsRefusedAsTyped)
+{
+    const QString rule = QStringLiteral(" in this box: its text becomes part of a file name, where \"/\", \"\\\", "
+                                        "\"..\" and control characters are not allowed");
+    const struct {
+        QLineEdit* PreviewFormUi::*box;
+        const char* before;
+        QString typed;
+        bool pasted;
+        const char* told; // what was refused, as the operator is told
+    } cases[] = {
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("/"), false, "the \"/\" character"},
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("\\"), false, "the \"\\\" character"},
+        {&PreviewFormUi::txtSkierName, "Ann.", QStringLiteral("."), false, "\"..\""},
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("../x"), true, "\"..\""},
+        {&PreviewFormUi::txtSkierName, "Ann", QStringLiteral("B\u0001"), true, "a control character"},
+        {&PreviewFormUi::txtPass, "2", QStringLiteral("/"), false, "the \"/\" character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CaptureScreen s;
+        QLineEdit* box = s.ui().*c.box;
+        box->setText(QString::fromLatin1(c.before));
+        box->setFocus();
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(c.typed);
+            box->paste();
+        } else {
+            QTest::keyClicks(box, c.typed);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.before)) << "nothing of the refused piece is inserted";
+        EXPECT_EQ(s.dialogs.texts(),
+                  QStringList{QStringLiteral("Sorry, you cannot use ") + QString::fromLatin1(c.told) + rule});
+        ASSERT_FALSE(s.dialogs.shown().empty());
+        EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Input Error"));
+        // The operator types on.
+        QTest::keyClicks(box, QStringLiteral("7"));
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.before) + QStringLiteral("7"));
+    }
+
+    // A name from the skier list or the scoring system loses such pieces as
+    // it loses commas, and the operator is told.
+    CaptureScreen t;
+    t.screen->setSkierName(QStringLiteral("Ann/Lee"));
+    EXPECT_EQ(t.ui().txtSkierName->text(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(t.dialogs.texts(), QStringList{QStringLiteral("Sorry, you cannot use the \"/\" character") + rule});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.dialogs.shown().size(), 1u) << "told once";
+
+    // Start names no file outside the video directory, whatever filled the
+    // boxes.
+    CaptureScreen u;
+    u.ui().txtSkierName->setText(QStringLiteral("Ann"));
+    u.ui().txtPass->setText(QStringLiteral("1/../../x"));
+    u.ui().cmdStartCapture->click();
+    EXPECT_EQ(u.dialogs.texts(), QStringList{QStringLiteral("Sorry, you cannot use the \"/\" character") + rule});
+    EXPECT_FALSE(u.device.recordingNow);
+    EXPECT_TRUE(u.device.streamFile.isEmpty());
+}
+
+// The recording check reckons a recording at what the station's own
+// recordings of that picture size took: 1.5 GB free, room for nineteen more
+// such 1080p recordings, is no reason to stop the operator before every
+// skier; room for none still refuses. Without a recording at that size yet,
+// the generous first estimate (half a byte a pixel) stands.
+TEST(CaptureScreen, TheRecordingCheckReckonsWithTheStationsOwnRecordings)
+{
+    // A 1920 x 1080 recording of 150 frames taking 62 MB: 0.2 byte a pixel.
+    const auto writeRecording = [](const QString& path, uint32_t width, uint32_t height, int64_t bytes) {
+        QByteArray header(88, '\0');
+        const auto put = [&](int at, const char* tag) { header.replace(at, 4, tag, 4); };
+        const auto word = [&](int at, uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                header[at + i] = char((value >> (8 * i)) & 0xff);
+        };
+        put(0, "RIFF");
+        put(8, "AVI ");
+        put(12, "LIST");
+        put(20, "hdrl");
+        put(24, "avih");
+        word(28, 56);
+        word(32 + 16, 150);
+        word(32 + 32, width);
+        word(32 + 36, height);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(header), header.size());
+        ASSERT_TRUE(file.resize(bytes));
+    };
+    const struct {
+        const char* name;
+        uint32_t recordedWidth; // 0: no recording yet
+        int64_t freeBytes;
+        std::optional<OperatorDialogs::Icon> told;
+    } cases[] = {
+        {"1080p recordings, 1.5 GB free", 1920, 1'500'000'000, std::nullopt},
+        {"1080p recordings, room for 9", 1920, 9 * 77'760'000 + 1'000'000, OperatorDialogs::Icon::Warning},
+        {"1080p recordings, room for none", 1920, 70'000'000, OperatorDialogs::Icon::Critical},
+        {"720p recordings only, 1.5 GB free", 1280, 1'500'000'000, OperatorDialogs::Icon::Warning},
+        {"no recordings, 1.5 GB free", 0, 1'500'000'000, OperatorDialogs::Icon::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureScreen s(QStringLiteral("5.0"));
+        s.device.resolution = 2; // 1920 x 1080
+        s.device.rate = 30;
+        if (c.recordedWidth)
+            writeRecording(s.dir.filePath(QStringLiteral("videos/Annjump1.avi")), c.recordedWidth,
+                           c.recordedWidth * 9 / 16, 62'208'000);
+        s.folder = VideoFolder{true, true, c.freeBytes};
+        s.screen->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s.dialogs.shown().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(s.dialogs.shown()[0].icon, *c.told);
+            EXPECT_EQ(s.dialogs.shown()[0].title, QStringLiteral("Recording Check"));
+        }
+    }
 }
 
 // The camera stops: a take under way ends and goes to frame selection with

@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -63,5 +65,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"YesNoCancelIsCancelled", OperatorDialogs::Buttons::YesNoCancel,
                                   OperatorDialogs::Answer::Cancel}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name that becomes part of a file name, typed into the real input box:
+// a separator is not inserted, a box over it says which characters are not
+// allowed, and the operator types on.
+TEST(QtOperatorDialogs, AFileNamePartRefusesASeparatorAsItIsTyped)
+{
+    QString told;
+    QString whileTold;
+    QTimer::singleShot(0, [&] {
+        auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(input, nullptr);
+        auto* box = input->findChild<QLineEdit*>();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, QStringLiteral("Ann/"));
+        QTimer::singleShot(50, [&, input, box] {
+            if (auto* refusal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = refusal->windowTitle() + QStringLiteral(": ") + refusal->text();
+                whileTold = box->text();
+                refusal->button(QMessageBox::Ok)->click();
+            }
+            QTimer::singleShot(0, [input, box] {
+                QTest::keyClicks(box, QStringLiteral(" Lee"));
+                input->accept();
+            });
+        });
+    });
+    QtOperatorDialogs dialogs;
+    EXPECT_EQ(dialogs.inputFileNamePart(QStringLiteral("Name?"), QStringLiteral("Fix the skier's name"), {}),
+              QStringLiteral("Ann Lee"));
+    EXPECT_EQ(whileTold, QStringLiteral("Ann"));
+    EXPECT_EQ(told, QStringLiteral("Input Error: Sorry, you cannot use the \"/\" character in this box: its text "
+                                   "becomes part of a file name, where \"/\", \"\\\", \"..\" and control "
+                                   "characters are not allowed"));
+}
 
 } // namespace

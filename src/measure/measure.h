@@ -180,7 +180,7 @@ private:
     void moveMark(MarkMove move);
     bool drawImpactMark(bool reportFault);
     void updateReadouts(QPointF twips);
-    void showProposedLanding(QPointF pixel);
+    void showProposedLanding(PicturePoint landing);
     // The proposal's line with the distance on the selected grid; hidden
     // once the mark is the operator's.
     void showProposalDistance();

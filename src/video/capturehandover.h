@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointF>
+#include "grid/picturepoint.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -22,9 +23,8 @@ struct Recording {
 struct FrameOrigin {
     QString videoPath; // the recorded video
     int64_t frame = 0; // the accepted frame, 0-based
-    // The first point of contact the station found on this very frame, in
-    // pixels (the first pixel's middle at (0.5, 0.5)); nothing when the
-    // accepted frame is not the proposed one or nothing was found. Only a
-    // proposal: the operator still confirms or replaces it.
-    std::optional<QPointF> proposedLanding{};
+    // The first point of contact the station found on this very frame;
+    // nothing when the accepted frame is not the proposed one or nothing was
+    // found. Only a proposal: the operator still confirms or replaces it.
+    std::optional<PicturePoint> proposedLanding{};
 };

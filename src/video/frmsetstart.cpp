@@ -681,7 +681,7 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     }
     FrameOrigin origin{videoPath, m_markedFrame, std::nullopt};
     if (m_proposal && m_proposalVideo == videoPath && m_proposal->contactFrame == m_markedFrame)
-        origin.proposedLanding = m_proposal->landingPixel;
+        origin.proposedLanding = m_proposal->landing;
     player.setFileName(QString());
     proposeContactFrame(false);
     showPosition();

@@ -283,7 +283,7 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
         click("cmdMarkStart");
         ASSERT_EQ(measure.count(), 1);
         const auto origin = measure.at(0).at(1).value<FrameOrigin>();
-        EXPECT_EQ(origin.proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landingPixel));
+        EXPECT_EQ(origin.proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landing));
     }
 }
 

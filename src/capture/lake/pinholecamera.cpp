@@ -52,13 +52,13 @@ PinholeCamera::PinholeCamera(const CameraPlacement& placement, QSize frameSize)
     m_centreY = (frameSize.height() - 1) / 2.0;
 }
 
-std::optional<PicturePoint> PinholeCamera::project(LakePoint p) const
+std::optional<LakePixel> PinholeCamera::project(LakePoint p) const
 {
     const LakePoint q = p - m_position;
     const double depth = dot(q, m_forward);
     if (!(depth > 0.0))
         return std::nullopt;
-    return PicturePoint{m_centreX + m_focalPixels * dot(q, m_right) / depth,
+    return LakePixel{m_centreX + m_focalPixels * dot(q, m_right) / depth,
                         m_centreY + m_focalPixels * dot(q, m_down) / depth, depth};
 }
 

@@ -121,7 +121,7 @@ void VirtualLake::paintSkier(LakeCanvas& canvas, double seconds) const
     const LakePoint up{0.0, 0.0, 1.0};
     const LakePoint& feet = pose.bindings;
     const auto body = [&](double along, double height) { return feet + along * pose.ahead + height * up; };
-    const auto pixels = [&](double metres, const PicturePoint& at) {
+    const auto pixels = [&](double metres, const LakePixel& at) {
         return std::max(0.7, m_camera.focalPixels() * metres / at.depth);
     };
     const auto limb = [&](LakePoint a, LakePoint b, double radiusMetres, QRgb colour) {

@@ -177,7 +177,9 @@ TEST(BuoyFinder, SaysWhyWhenNoCourseIsFound)
 }
 
 // The camera taken from a grid set up on the buoys as the course's camera
-// sees them: a point in the air lands where that camera shows it.
+// sees them, from the truth's pixels or as clicks on the buoys' pixels store
+// them (pixel i at i x 15 twips): a point in the air lands where that camera
+// shows it.
 TEST(CourseGeometry, CameraBehindTheGridIsTheCoursesCamera)
 {
     const QSize size(1280, 720);
@@ -186,22 +188,33 @@ TEST(CourseGeometry, CameraBehindTheGridIsTheCoursesCamera)
         const JumpCourse course = GenerateJumpCourse(seed);
         const PinholeCamera camera(course.site.camera, size);
         const CourseTruth truth = TruthOf(course, camera, 30);
-        const auto grid = GridFromPixels(truth, TruthBuoyPixels(truth));
-        ASSERT_TRUE(grid.has_value());
-        const auto geometry = CourseGeometry::fromGrid(grid->coefficients, size);
-        ASSERT_TRUE(geometry.has_value());
-        EXPECT_NEAR(geometry->focalPixels(), camera.focalPixels(), 1e-6 * camera.focalPixels());
-        const auto stand = geometry->cameraPosition();
-        EXPECT_NEAR(stand[0], course.site.camera.x, 1e-4);
-        EXPECT_NEAR(stand[1], course.site.camera.y, 1e-4);
-        EXPECT_NEAR(stand[2], course.site.camera.height, 1e-4);
-        // The skier's tails a quarter second before contact.
-        const LakePoint air = JumpPoseAt(course.site, course.jump, course.jump.contactSeconds - 0.25).tails;
-        const auto expected = camera.project(air);
-        const auto shown = geometry->project(air.x, air.y, air.z);
-        ASSERT_TRUE(expected && shown);
-        EXPECT_NEAR(shown->x(), expected->x + 0.5, 1e-6);
-        EXPECT_NEAR(shown->y(), expected->y + 0.5, 1e-6);
+        // The renderer centres pixel i on i, where a click on it reads i x 15.
+        BuoyPlaces clicked;
+        for (std::size_t k = 0; k < clicked.size(); ++k) {
+            const auto at = camera.project(course.site.buoys[k]);
+            ASSERT_TRUE(at);
+            clicked[k] = PicturePoint::fromTwips(15 * at->x, 15 * at->y);
+        }
+        for (const auto& [how, places] : {std::pair{"from the truth", TruthBuoyPixels(truth)},
+                                          std::pair{"clicked", clicked}}) {
+            SCOPED_TRACE(how);
+            const auto grid = GridFromPixels(truth, places);
+            ASSERT_TRUE(grid.has_value());
+            const auto geometry = CourseGeometry::fromGrid(grid->coefficients, size);
+            ASSERT_TRUE(geometry.has_value());
+            EXPECT_NEAR(geometry->focalPixels(), camera.focalPixels(), 1e-6 * camera.focalPixels());
+            const auto stand = geometry->cameraPosition();
+            EXPECT_NEAR(stand[0], course.site.camera.x, 1e-4);
+            EXPECT_NEAR(stand[1], course.site.camera.y, 1e-4);
+            EXPECT_NEAR(stand[2], course.site.camera.height, 1e-4);
+            // The skier's tails a quarter second before contact.
+            const LakePoint air = JumpPoseAt(course.site, course.jump, course.jump.contactSeconds - 0.25).tails;
+            const auto expected = camera.project(air);
+            const auto shown = geometry->project(air.x, air.y, air.z);
+            ASSERT_TRUE(expected && shown);
+            EXPECT_NEAR(shown->x(), expected->x + 0.5, 1e-6);
+            EXPECT_NEAR(shown->y(), expected->y + 0.5, 1e-6);
+        }
     }
 }
 

@@ -59,7 +59,7 @@ std::optional<LakePixel> PinholeCamera::project(LakePoint p) const
     if (!(depth > 0.0))
         return std::nullopt;
     return LakePixel{m_centreX + m_focalPixels * dot(q, m_right) / depth,
-                        m_centreY + m_focalPixels * dot(q, m_down) / depth, depth};
+                     m_centreY + m_focalPixels * dot(q, m_down) / depth, depth};
 }
 
 LakePoint PinholeCamera::rayThrough(double x, double y) const

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-
 Magnifier::Magnifier(PictureCanvas& canvas)
     : QWidget(&canvas)
     , m_canvas(canvas)

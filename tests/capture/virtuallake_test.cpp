@@ -291,7 +291,10 @@ TEST(DocumentedCourse, WalkthroughAndProposalRecordTheDocumentedDistance)
     const CliRun solved = cli({"solve", fields, "--save", ipt});
     ASSERT_EQ(solved.status, 0) << solved.out.toStdString() << solved.err.toStdString();
 
+    // The figures the README gives, to the digit.
     const CliRun clicked = cli({"measure", ipt, number(15 * tailsPixel.x()), number(15 * tailsPixel.y())});
+    EXPECT_EQ(valueOf(clicked.out, "survey").toStdString(), "67.46/ 45.143");
+    EXPECT_EQ(valueOf(clicked.out, "distance").left(7).toStdString(), "39.5602");
     EXPECT_EQ(valueOf(clicked.out, "meters").toStdString(), "39.6") << clicked.out.toStdString();
     EXPECT_EQ(valueOf(clicked.out, "feet").toStdString(), "130");
 
@@ -299,9 +302,12 @@ TEST(DocumentedCourse, WalkthroughAndProposalRecordTheDocumentedDistance)
     ASSERT_EQ(proposed.status, 0) << proposed.err.toStdString();
     EXPECT_EQ(valueOf(proposed.out, "contact frame").toStdString(), "84");
     // "x y pixels, X Y twips": the mark the measurement screen stands there.
+    EXPECT_EQ(valueOf(proposed.out, "landing point").toStdString(), "1068.03 347.35 pixels, 16013 5203 twips");
+    EXPECT_EQ(valueOf(proposed.out, "landing survey").toStdString(), "67.49 45.09");
     const QStringList point = valueOf(proposed.out, "landing point").split(QLatin1Char(' '));
     ASSERT_EQ(point.size(), 6) << proposed.out.toStdString();
     const CliRun recorded = cli({"measure", ipt, point[3], point[4]});
+    EXPECT_EQ(valueOf(recorded.out, "distance").left(7).toStdString(), "39.5912");
     EXPECT_EQ(valueOf(recorded.out, "meters").toStdString(), "39.6") << proposed.out.toStdString();
     EXPECT_EQ(valueOf(recorded.out, "feet").toStdString(), "130");
 }

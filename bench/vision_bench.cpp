@@ -174,7 +174,7 @@ TailBreakdown breakDown(const CourseTrial& trial, const JumpProposal& proposal,
         b.bandBias /= b.bands;
         b.bandSpread = std::sqrt(std::max(0.0, bandSum2 / b.bands - b.bandBias * b.bandBias));
     }
-    b.landingPixels = proposal.landingPixel.y() - trial.truth.landingPixel.y();
+    b.landingPixels = proposal.landing.pixels().y() - trial.truth.landingPixel.y();
     b.momentFrames = proposal.contactMoment - c.jump.contactSeconds * rate;
     const LakePoint l = c.jump.landing;
     const double toX = eye.x - l.x, toY = eye.y - l.y, away = std::hypot(toX, toY);

@@ -37,6 +37,19 @@ QString pixelText(double value)
     return QString::number(value, 'f', 2);
 }
 
+// A point on the picture as the screens store it: pixels (the first pixel's
+// middle at 0.5), then the whole twips a set-up file or a result line would
+// hold for it, ready for `solve` and `measure`.
+QString pointText(PicturePoint point)
+{
+    const QPointF pixels = point.pixels();
+    const PicturePoint stored = point.wholeTwips();
+    // + 0.0: a point just inside the first pixel's middle reads 0, not -0.
+    const auto twips = [](double value) { return QString::number(value + 0.0, 'f', 0); };
+    return pixelText(pixels.x()) + QLatin1Char(' ') + pixelText(pixels.y()) + QStringLiteral(" pixels, ")
+        + twips(stored.xTwips()) + QLatin1Char(' ') + twips(stored.yTwips()) + QStringLiteral(" twips");
+}
+
 // Survey metres to the centimetre, as the measurement screen shows them.
 QString surveyText(double value)
 {
@@ -134,7 +147,7 @@ int BuoysCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         return fail(err, buoys.error());
     const char* const names[] = {"upper left", "upper right", "lower left", "lower right", "check buoy"};
     for (std::size_t i = 0; i < buoys->size(); ++i)
-        out << names[i] << ": " << pixelText((*buoys)[i].x()) << ' ' << pixelText((*buoys)[i].y()) << '\n';
+        out << names[i] << ": " << pointText((*buoys)[i]) << '\n';
     return 0;
 }
 
@@ -153,8 +166,7 @@ int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!proposal)
         return fail(err, proposal.error());
     out << "contact frame: " << proposal->contactFrame << '\n';
-    out << "landing pixel: " << pixelText(proposal->landingPixel.x()) << ' ' << pixelText(proposal->landingPixel.y())
-        << '\n';
+    out << "landing point: " << pointText(proposal->landing) << '\n';
     out << "landing survey: " << surveyText(proposal->landingSurvey.x()) << ' '
         << surveyText(proposal->landingSurvey.y()) << '\n';
     return 0;

@@ -86,7 +86,7 @@ bool hasFinitePosition(const PlacedLabel& label)
 
 QTransform TwipsToPixels()
 {
-    return QTransform::fromScale(1.0 / twipsPerPixel, 1.0 / twipsPerPixel);
+    return PicturePoint::twipsToPixels();
 }
 
 void BeginTwipsDrawing(QPainter& painter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/gridrecord.h"
+#include "grid/picturepoint.h"
 #include "grid/transform.h"
 
 #include <QColor>
@@ -20,12 +21,13 @@ struct CalibrationState;
 // down).
 //
 // Setting up the painter in a screen's paintEvent: frames are shown 1:1, so
-// one image pixel is 15 twips. Draw the frame picture first (in pixels), then
+// one image pixel is 15 twips, counted from the middle of the first pixel
+// (PicturePoint). Draw the frame picture first (in pixels), then
 //
 //     QPainter painter(this);
 //     painter.drawImage(0, 0, frame);
 //     painter.translate(frameTopLeftInWidget);   // if the frame is not at (0, 0)
-//     BeginTwipsDrawing(painter);               // scale(1 / 15.0), no antialiasing
+//     BeginTwipsDrawing(painter);               // TwipsToPixels, no antialiasing
 //     DrawMeasureOverlay(painter, ...);
 //
 // PictureCanvas (src/widgets) already hands its overlay callback a painter in
@@ -40,7 +42,7 @@ struct CalibrationState;
 // drawing surface where marks must stay until the next clear) and paints
 // again from scratch.
 
-inline constexpr double twipsPerPixel = 15.0;
+inline constexpr double twipsPerPixel = PicturePoint::twipsPerPixel;
 inline constexpr double overlayLineWidthPixels = 2.0;
 // Setup_Cross_size's maximum: the arm of the old-position mark's cross.
 inline constexpr double setupCrossSizeMaximum = 105.0;
@@ -48,7 +50,8 @@ inline constexpr double setupCrossSizeMaximum = 105.0;
 // hands the grid over to the measurement screen.
 inline constexpr double handOverCrossArm = 100.0;
 
-// Twips to frame pixels: scale(1 / 15.0).
+// Twips to frame pixels: 15 twips a pixel, twips (0, 0) on the middle of the
+// first pixel, so a mark at i x 15 twips stands on the middle of pixel i.
 QTransform TwipsToPixels();
 
 // Applies TwipsToPixels to the painter's current transform and switches

@@ -3,6 +3,9 @@
 #include "grid/transform.h"
 
 #include <QPointF>
+#include <QTransform>
+
+#include <cmath>
 
 // A point on a frame, in the station's one convention whatever found it: a
 // click at any zoom, a finder, a set-up file or the command line. Stored
@@ -34,6 +37,17 @@ public:
     constexpr ScreenPoint screen() const { return {m_x, m_y}; }
     // Back to a continuous pixel position (the first pixel's middle at 0.5).
     constexpr QPointF pixels() const { return {m_x / twipsPerPixel + 0.5, m_y / twipsPerPixel + 0.5}; }
+    // To the nearest whole twips, as a click stores a point: a fifteenth of
+    // a pixel, finer than a click at the finest zoom can tell.
+    PicturePoint wholeTwips() const { return PicturePoint(std::round(m_x), std::round(m_y)); }
+
+    // Twips to continuous pixel positions, for a painter drawing in twips on
+    // the frame at 1:1: a mark at i x 15 twips stands on the middle of
+    // pixel i.
+    static QTransform twipsToPixels()
+    {
+        return {1.0 / twipsPerPixel, 0.0, 0.0, 1.0 / twipsPerPixel, 0.5, 0.5};
+    }
 
     constexpr bool operator==(const PicturePoint&) const = default;
 

@@ -735,10 +735,11 @@ void Measure::showProposedLanding(PicturePoint landing)
     gatherState();
     m_state.distance = QStringLiteral("m");
     m_state.distance_ft = QStringLiteral("ft");
-    // Whole twips, as a click gives them: the results file's screen point
+    // Whole twips, as a click stores them: the results file's screen point
     // keeps its form.
-    m_state.markX = std::round(landing.xTwips());
-    m_state.markY = std::round(landing.yTwips());
+    const PicturePoint mark = landing.wholeTwips();
+    m_state.markX = mark.xTwips();
+    m_state.markY = mark.yTwips();
     m_state.markPlaced = drawImpactMark(false) && !m_ui->canvas->picture().isNull();
     showState();
     if (!m_state.markPlaced)

@@ -467,11 +467,9 @@ void Grid_Setup::findBuoys()
         return;
     }
     // The finder's slots are the screen's buoy order; whole twips, as a
-    // click at the finest zoom gives them.
-    for (const Buoy buoy : buoyOrder) {
-        const QPointF at = (*found)[indexOf(buoy)] * PictureCanvas::twipsPerPixel;
-        placeMarker(buoy, {std::round(at.x()), std::round(at.y())});
-    }
+    // click stores them.
+    for (const Buoy buoy : buoyOrder)
+        placeMarker(buoy, (*found)[indexOf(buoy)].wholeTwips().screen());
     m_ui->canvas->update();
 }
 

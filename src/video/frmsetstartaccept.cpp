@@ -79,7 +79,7 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     Jump jump = jumpInPlayer(videoPath);
     jump.contactFrame = m_markedFrame;
     if (m_proposal && m_proposalVideo == videoPath && m_proposal->contactFrame == m_markedFrame)
-        jump.proposedLanding = PicturePoint::fromTwips(m_proposal->landingPixel * PicturePoint::twipsPerPixel);
+        jump.proposedLanding = m_proposal->landing;
 
     // The recording the frame came from, also when the operator went away
     // and back (the path box is cleared then, the player is not) or opened it

@@ -332,6 +332,6 @@ std::expected<BuoyPlaces, QString> FindBuoys(const QImage& frame)
         return std::unexpected(QStringLiteral("More than one set of buoys fits the picture; place them by hand."));
     BuoyPlaces places;
     for (int k = 0; k < 5; ++k)
-        places[k] = QPointF(marks[choices[0].slots[k]].centre.x, marks[choices[0].slots[k]].centre.y);
+        places[k] = PicturePoint::fromPixels(marks[choices[0].slots[k]].centre.x, marks[choices[0].slots[k]].centre.y);
     return places;
 }

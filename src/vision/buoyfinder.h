@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointF>
+#include "grid/picturepoint.h"
+
 #include <QString>
 
 #include <array>
@@ -10,8 +11,8 @@ class QImage;
 
 // The five buoys of a course on a frame, in the set-up screen's slots: upper
 // left, upper right, lower left, lower right (the corners), then the check
-// buoy. Picture pixels, the middle of the first pixel at (0.5, 0.5).
-using BuoyPlaces = std::array<QPointF, 5>;
+// buoy; each the middle of its mark, stored as a click on that point would.
+using BuoyPlaces = std::array<PicturePoint, 5>;
 
 // Finds the course's buoys on a frame: small round warm-coloured (orange,
 // red or yellow) marks, five of one colour and size, four of them around

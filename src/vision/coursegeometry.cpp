@@ -1,5 +1,7 @@
 #include "vision/coursegeometry.h"
 
+#include "grid/picturepoint.h"
+
 #include <QString>
 
 #include <cmath>
@@ -8,8 +10,6 @@ namespace {
 
 using Vec = std::array<double, 3>;
 using Mat = std::array<double, 9>; // row by row
-
-constexpr double twipsPerPixel = 15.0;
 
 Vec cross(const Vec& a, const Vec& b)
 {
@@ -48,10 +48,17 @@ std::expected<CourseGeometry, QString> CourseGeometry::fromGrid(const Coefficien
     g.m_size = pictureSize;
     g.m_cx = pictureSize.width() / 2.0;
     g.m_cy = pictureSize.height() / 2.0;
-    // Picture pixels to survey: the grid's transform of twips.
-    g.m_toWater = {c[1] * twipsPerPixel, c[2] * twipsPerPixel, c[0],
-                   c[6] * twipsPerPixel, c[7] * twipsPerPixel, c[5],
-                   c[3] * twipsPerPixel, c[4] * twipsPerPixel, 1.0};
+    // Picture pixels to survey: the grid's transform of the twips a point on
+    // the picture is stored in, (pixel - 0.5) x 15 each way.
+    const double k = PicturePoint::twipsPerPixel;
+    const QPointF origin = PicturePoint::fromPixels(0.0, 0.0).twips();
+    const Mat twipsToWater{c[1], c[2], c[0], c[6], c[7], c[5], c[3], c[4], 1.0};
+    for (int row = 0; row < 3; ++row) {
+        const double* h = &twipsToWater[3 * row];
+        g.m_toWater[3 * row] = h[0] * k;
+        g.m_toWater[3 * row + 1] = h[1] * k;
+        g.m_toWater[3 * row + 2] = h[0] * origin.x() + h[1] * origin.y() + h[2];
+    }
     const auto toPicture = inverse(g.m_toWater);
     if (!toPicture)
         return std::unexpected(QStringLiteral("the grid's transform cannot be inverted"));

@@ -15,9 +15,10 @@
 // stands and how it is turned, so points above the water (a skier in the
 // air, the ramp's top edge) can be placed on the picture too.
 //
-// Pixels are picture pixels with the middle of the first pixel at
-// (0.5, 0.5), as the screens measure a click (twips / 15); survey metres as
-// the grid's, heights in metres above the water.
+// Pixels are continuous picture positions with the middle of the first
+// pixel at (0.5, 0.5), its left edge at 0 (PicturePoint::fromPixels gives
+// the twips a click on that point stores); survey metres as the grid's,
+// heights in metres above the water.
 class CourseGeometry {
 public:
     // Fails with the reason when the grid's transform cannot be inverted or

@@ -997,7 +997,7 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
     JumpProposal proposal;
     proposal.contactMoment = landing.moment * m_rate;
     proposal.contactFrame = static_cast<std::int64_t>(std::ceil(proposal.contactMoment - 1e-9));
-    proposal.landingPixel = *landingPixel;
+    proposal.landing = PicturePoint::fromPixels(*landingPixel);
     proposal.landingSurvey = *survey;
     return proposal;
 }

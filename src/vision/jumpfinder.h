@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/gridrecord.h"
+#include "grid/picturepoint.h"
 
 #include <QPointF>
 #include <QString>
@@ -20,9 +21,8 @@ struct JumpProposal {
     // contactFrame is the first whole frame at or after it.
     double contactMoment = 0.0;
     // The first point of contact: where the ski tails met the water, on the
-    // picture (pixels, the first pixel's middle at (0.5, 0.5)) and through
-    // the grid on the water (survey metres).
-    QPointF landingPixel;
+    // picture and through the grid on the water (survey metres).
+    PicturePoint landing;
     QPointF landingSurvey;
 };
 

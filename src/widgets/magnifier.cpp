@@ -6,8 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
-
 Magnifier::Magnifier(PictureCanvas& canvas)
     : QWidget(&canvas)
     , m_canvas(canvas)
@@ -62,9 +60,7 @@ bool Magnifier::eventFilter(QObject* watched, QEvent* event)
 void Magnifier::follow(QPoint pointerPixel)
 {
     // The picture pixel under the pointer, at whatever zoom the canvas shows.
-    const QPointF twips = m_canvas.twipsAt(pointerPixel);
-    m_centre = QPoint(static_cast<int>(std::floor(twips.x() / PictureCanvas::twipsPerPixel)),
-                      static_cast<int>(std::floor(twips.y() / PictureCanvas::twipsPerPixel)));
+    m_centre = m_canvas.pixelAt(pointerPixel);
     m_source = view(m_centre);
     // Sit beside the pointer, on the side with room.
     const int gap = 24;

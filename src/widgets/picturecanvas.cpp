@@ -81,7 +81,7 @@ QImage PictureCanvas::composedImage(const QRect& pixels) const
         painter.drawImage(QPoint(0, 0), m_picture);
     if (m_overlay) {
         painter.save();
-        painter.scale(1 / twipsPerPixel, 1 / twipsPerPixel);
+        painter.setTransform(PicturePoint::twipsToPixels(), true);
         m_overlay(painter);
         painter.restore();
     }
@@ -134,12 +134,13 @@ void PictureCanvas::setPan(QPoint offset)
 
 QPoint PictureCanvas::toPixels(QPointF twips)
 {
-    return (twips / twipsPerPixel).toPoint();
+    const QPointF at = PicturePoint::fromTwips(twips).pixels();
+    return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
 }
 
-QPointF PictureCanvas::toTwips(QPointF pixels)
+QPointF PictureCanvas::toTwips(QPoint pixel)
 {
-    return pixels * twipsPerPixel;
+    return PicturePoint::fromPixels(QPointF(pixel) + QPointF(0.5, 0.5)).twips();
 }
 
 void PictureCanvas::viewUpdated()
@@ -217,9 +218,7 @@ void PictureCanvas::paintEvent(QPaintEvent* event)
     paintPicture(painter, event->rect());
     if (m_overlay) {
         painter.save();
-        const double scale = m_viewport.scale() / twipsPerPixel;
-        painter.translate(-QPointF(m_viewport.offset()));
-        painter.scale(scale, scale);
+        painter.setTransform(m_viewport.twipsToView(), true);
         m_overlay(painter);
         painter.restore();
     }

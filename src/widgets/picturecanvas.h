@@ -14,8 +14,10 @@
 // The frame on which buoys are placed and landings are marked, fitted to the
 // space the screen gives it, zoomed with the wheel around the pointer and
 // panned by dragging with the middle button. Every position the canvas
-// reports or accepts is in twips of the full-size frame: 15 twips per
-// picture pixel, origin top-left, y downwards, whatever the zoom.
+// reports or accepts is in twips of the full-size frame, whatever the zoom:
+// 15 twips per picture pixel, y downwards, counted from the middle of the
+// frame's first pixel (PicturePoint), so that a click on pixel i reads
+// i x 15 and a mark drawn at i x 15 stands on the middle of pixel i.
 class PictureCanvas final : public QWidget {
     Q_OBJECT
 
@@ -30,7 +32,8 @@ public:
     const QImage& picture() const { return m_picture; }
     bool hasPicture() const { return !m_picture.isNull(); }
 
-    // What the owner draws over the picture, on a painter already in twips.
+    // What the owner draws over the picture, on a painter already in twips
+    // (a point at i x 15 twips on the middle of picture pixel i).
     // Pens should be cosmetic: a line keeps its width on screen at any zoom.
     // The overlay is redrawn whole on every repaint.
     void setOverlay(std::function<void(QPainter&)> overlay);
@@ -61,12 +64,17 @@ public:
     void zoomOut(std::optional<QPointF> anchor = {});
     void setPan(QPoint offset);
 
-    // Twips of the frame for a point of the canvas (whole twips), and back.
-    QPointF twipsAt(QPointF viewPixels) const { return m_viewport.toTwips(viewPixels); }
+    // Twips of the frame under a pointer position on the canvas (whole
+    // twips), and the pointer position over a point of the frame.
+    QPointF twipsAt(QPointF pointer) const { return m_viewport.toTwips(pointer); }
     QPointF viewAt(QPointF twips) const { return m_viewport.toView(twips); }
+    // The picture pixel under a pointer position.
+    QPoint pixelAt(QPointF pointer) const { return m_viewport.pixelAt(pointer); }
 
+    // The picture pixel a point of the frame (twips) lies on, and the twips
+    // of a picture pixel's middle.
     static QPoint toPixels(QPointF twips);
-    static QPointF toTwips(QPointF pixels);
+    static QPointF toTwips(QPoint pixel);
 
 Q_SIGNALS:
     void pressed(QPointF twips, Qt::MouseButton button);

@@ -184,10 +184,9 @@ QString PictureStatusText(std::optional<QPointF> pointerTwips, const std::option
 {
     QStringList parts;
     if (pointerTwips) {
-        const auto pixel = [](double twips) {
-            return QString::number(static_cast<long long>(std::floor(twips / PictureCanvas::twipsPerPixel)));
-        };
-        parts << QStringLiteral("Pixel %1, %2").arg(pixel(pointerTwips->x()), pixel(pointerTwips->y()));
+        // The pixel the point lies on: the one whose middle is nearest.
+        const QPoint pixel = PictureCanvas::toPixels(*pointerTwips);
+        parts << QStringLiteral("Pixel %1, %2").arg(pixel.x()).arg(pixel.y());
         if (gridPart)
             parts << *gridPart;
     }

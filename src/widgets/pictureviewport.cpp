@@ -15,6 +15,9 @@ constexpr std::array<double, 13> ladder{0.125, 0.1875, 0.25, 1.0 / 3.0, 0.5, 2.0
 // ladder's 0.5).
 constexpr double sameStep = 1e-9;
 
+// A pointer position stands on the middle of its view pixel.
+const QPointF pointerInPixel(0.5, 0.5);
+
 } // namespace
 
 void PictureViewport::setPictureSize(QSize picture)
@@ -55,9 +58,15 @@ void PictureViewport::fit()
     m_offset = {};
 }
 
-QPointF PictureViewport::pictureAt(QPointF viewPixels) const
+QPointF PictureViewport::pictureAt(QPointF pointer) const
 {
-    return (viewPixels + QPointF(m_offset)) / m_scale;
+    return (pointer + pointerInPixel + QPointF(m_offset)) / m_scale;
+}
+
+QPoint PictureViewport::pixelAt(QPointF pointer) const
+{
+    const QPointF at = pictureAt(pointer);
+    return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
 }
 
 void PictureViewport::zoomTo(double scale, QPointF anchor, std::optional<QPointF> picturePoint)
@@ -66,7 +75,7 @@ void PictureViewport::zoomTo(double scale, QPointF anchor, std::optional<QPointF
     const QPointF picture = picturePoint.value_or(pictureAt(anchor));
     m_fit = false;
     m_scale = next;
-    m_offset = (picture * m_scale - anchor).toPoint();
+    m_offset = (picture * m_scale - anchor - pointerInPixel).toPoint();
     clampOffset();
 }
 
@@ -91,15 +100,23 @@ void PictureViewport::setOffset(QPoint offset)
     clampOffset();
 }
 
-QPointF PictureViewport::toTwips(QPointF viewPixels) const
+PicturePoint PictureViewport::pointAt(QPointF pointer) const
 {
-    const QPointF picture = (viewPixels + QPointF(m_offset)) / m_scale;
-    return {std::round(picture.x() * twipsPerPixel), std::round(picture.y() * twipsPerPixel)};
+    return PicturePoint::fromPixels(pictureAt(pointer)).wholeTwips();
 }
 
-QPointF PictureViewport::toView(QPointF twips) const
+QPointF PictureViewport::toView(PicturePoint point) const
 {
-    return twips / twipsPerPixel * m_scale - QPointF(m_offset);
+    return point.pixels() * m_scale - QPointF(m_offset) - pointerInPixel;
+}
+
+QTransform PictureViewport::twipsToView() const
+{
+    // Twips to picture pixels, then scaled and panned as the picture is.
+    QTransform view;
+    view.translate(-m_offset.x(), -m_offset.y());
+    view.scale(m_scale, m_scale);
+    return PicturePoint::twipsToPixels() * view;
 }
 
 double PictureViewport::nextScaleUp(double scale)

@@ -122,17 +122,14 @@ double measuredMetres(const QString& ipt, double x, double y)
     return valueOf(r.out, "distance").toDouble();
 }
 
-// The contact frame as the operator gets it: recorded by the station's
-// recorder at 30 fps from the lake's pictures and read back from the file.
-QImage recordedContactFrame(const VirtualLake& lake, const QString& path)
+// The lake's pictures from frame 0 to `lastFrame` recorded by the station's
+// recorder at 30 fps, as the camera panel's default quality writes them.
+void recordLake(const VirtualLake& lake, const QString& path, int lastFrame)
 {
     const int rate = 30;
-    const int contact = int(std::lround(LakeScene::contactSeconds * rate));
     auto recorder = AviRecorder::start({path, lake.frameSize().width(), lake.frameSize().height(), rate, 0, 3});
-    EXPECT_TRUE(recorder.has_value());
-    if (!recorder)
-        return {};
-    for (int n = 0; n <= contact; ++n) {
+    ASSERT_TRUE(recorder.has_value());
+    for (int n = 0; n <= lastFrame; ++n) {
         CapturedFrame frame;
         frame.timeUs = int64_t(n) * 1000000 / rate;
         frame.picture.reset(av_frame_alloc());
@@ -147,7 +144,17 @@ QImage recordedContactFrame(const VirtualLake& lake, const QString& path)
         while ((*recorder)->statistics().framesCaptured < n + 1 - 8) // a few in the queue at most
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    (*recorder)->stop();
+    const AviRecorder::Statistics written = (*recorder)->stop();
+    EXPECT_EQ(written.framesCaptured, lastFrame + 1);
+    EXPECT_EQ(written.framesDropped, 0);
+}
+
+// The contact frame as the operator gets it: recorded by the station's
+// recorder at 30 fps from the lake's pictures and read back from the file.
+QImage recordedContactFrame(const VirtualLake& lake, const QString& path)
+{
+    const int contact = int(std::lround(LakeScene::contactSeconds * 30));
+    recordLake(lake, path, contact);
     auto decoder = FrameDecoder::open(path, FrameDecoder::singleFrame());
     EXPECT_TRUE(decoder.has_value());
     if (!decoder)
@@ -206,23 +213,104 @@ TEST_P(LakeCalibration, GridSolvedOnTheFrameMeasuresTheDocumentedLanding)
     // As the set-up screen reads it: "front ratio 83 %".
     EXPECT_EQ(std::floor(valueOf(solved.out, "front ratio").toDouble()), 83) << valueOf(solved.out, "front ratio").toStdString();
 
-    const auto binding = findMarker(frame, LakeScene::bindingColour);
-    ASSERT_TRUE(binding);
-    const double d0 = measuredMetres(ipt, binding->x, binding->y);
+    // The tails' rear end on the water, right under the marker's middle.
+    const auto marker = findMarker(frame, LakeScene::markerColour);
+    ASSERT_TRUE(marker);
+    const auto tails = lake.camera().project({LakeScene::landingX, LakeScene::landingY, 0.0});
+    ASSERT_TRUE(tails);
+    EXPECT_NEAR(marker->x, tails->x, 1.0);
+    const double d0 = measuredMetres(ipt, tails->x, tails->y);
     // Metres of jump distance one pixel is worth here, as the accuracy check
     // reckons it.
-    const double perPixel = std::max(std::fabs(measuredMetres(ipt, binding->x + 1, binding->y) - d0),
-                                     std::fabs(measuredMetres(ipt, binding->x, binding->y + 1) - d0));
+    const double perPixel = std::max(std::fabs(measuredMetres(ipt, tails->x + 1, tails->y) - d0),
+                                     std::fabs(measuredMetres(ipt, tails->x, tails->y + 1) - d0));
     EXPECT_LE(std::fabs(d0 - LakeScene::landingDistanceMetres), perPixel / 2) << "per pixel " << perPixel;
 
-    const CliRun recorded = cli({"measure", ipt, number(15 * binding->x), number(15 * binding->y)});
-    EXPECT_EQ(valueOf(recorded.out, "meters").toStdString(), "40.1");
+    const CliRun recorded = cli({"measure", ipt, number(15 * tails->x), number(15 * tails->y)});
+    EXPECT_EQ(valueOf(recorded.out, "meters").toStdString(), "39.6");
+    EXPECT_EQ(valueOf(recorded.out, "feet").toStdString(), "130");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LakeCalibration,
                          ::testing::Values(CalibrationCase{QSize(640, 480), false},
                                            CalibrationCase{QSize(1920, 1080), false},
                                            CalibrationCase{QSize(1280, 720), true}));
+
+// The README's walkthrough, followed to the letter on a 1280 x 720
+// recording: the middle pixel of each buoy clicked at 1:1, the survey typed
+// from its table, the tails' pixel it names clicked; then the station's own
+// proposal on the same grid. Both record the distance the README gives.
+TEST(DocumentedCourse, WalkthroughAndProposalRecordTheDocumentedDistance)
+{
+    const VirtualLake lake(QSize(1280, 720));
+    QTemporaryDir dir;
+    const QString video = dir.filePath("Annjump1.avi");
+    recordLake(lake, video, 149); // 5 s
+    auto decoder = FrameDecoder::open(video, FrameDecoder::singleFrame());
+    ASSERT_TRUE(decoder.has_value());
+    const auto contact = (*decoder)->frame(84);
+    ASSERT_TRUE(contact.has_value());
+    const QImage frame = contact->convertToFormat(QImage::Format_RGB32);
+
+    // The README's table: survey metres and the middle pixel of each mark.
+    const struct {
+        const char* box[2];
+        const char* surveyBox[2];
+        QPoint pixel;
+    } buoys[] = {
+        {{"upper_left_x", "upper_left_y"}, {"ul_survey_x", "ul_survey_y"}, {248, 308}},
+        {{"upper_right_x", "upper_right_y"}, {"ur_survey_x", "ur_survey_y"}, {1114, 308}},
+        {{"lower_left_x", "lower_left_y"}, {"ll_survey_x", "ll_survey_y"}, {169, 417}},
+        {{"lower_right_x", "lower_right_y"}, {"lr_survey_x", "lr_survey_y"}, {1236, 417}},
+        {{"txtCheckXpix", "txtCheckYpix"}, {"txtCheckX", "txtCheckY"}, {862, 325}},
+    };
+    const QPoint tailsPixel(1067, 347);
+    QStringList lines{"jump_x=30", "jump_y=45", "txtPicWidth=" + PictureSideTwips(1280)};
+    for (std::size_t i = 0; i < std::size(buoys); ++i) {
+        const LakeScene::Buoy& buoy = LakeScene::buoys[i];
+        // The pixel named is the buoy's middle on the frame.
+        const auto found = findMarker(frame, buoy.colour);
+        ASSERT_TRUE(found) << buoy.name;
+        EXPECT_LE(std::fabs(found->x - buoys[i].pixel.x()), 0.6) << buoy.name;
+        EXPECT_LE(std::fabs(found->y - buoys[i].pixel.y()), 0.6) << buoy.name;
+        lines << QString::fromLatin1(buoys[i].box[0]) + "=" + number(15 * buoys[i].pixel.x())
+              << QString::fromLatin1(buoys[i].box[1]) + "=" + number(15 * buoys[i].pixel.y())
+              << QString::fromLatin1(buoys[i].surveyBox[0]) + "=" + number(buoy.x)
+              << QString::fromLatin1(buoys[i].surveyBox[1]) + "=" + number(buoy.y);
+    }
+    // The tails' pixel lies under the marker's middle.
+    const auto marker = findMarker(frame, LakeScene::markerColour);
+    ASSERT_TRUE(marker);
+    EXPECT_LE(std::fabs(marker->x - tailsPixel.x()), 1.0);
+    const QString fields = dir.filePath("fields.txt");
+    QFile file(fields);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join('\n').toLatin1());
+    file.close();
+    const QString ipt = dir.filePath("lake.ipt");
+    const CliRun solved = cli({"solve", fields, "--save", ipt});
+    ASSERT_EQ(solved.status, 0) << solved.out.toStdString() << solved.err.toStdString();
+
+    // The figures the README gives, to the digit.
+    const CliRun clicked = cli({"measure", ipt, number(15 * tailsPixel.x()), number(15 * tailsPixel.y())});
+    EXPECT_EQ(valueOf(clicked.out, "survey").toStdString(), "67.46/ 45.143");
+    EXPECT_EQ(valueOf(clicked.out, "distance").left(7).toStdString(), "39.5602");
+    EXPECT_EQ(valueOf(clicked.out, "meters").toStdString(), "39.6") << clicked.out.toStdString();
+    EXPECT_EQ(valueOf(clicked.out, "feet").toStdString(), "130");
+
+    const CliRun proposed = cli({"propose", video, ipt});
+    ASSERT_EQ(proposed.status, 0) << proposed.err.toStdString();
+    EXPECT_EQ(valueOf(proposed.out, "contact frame").toStdString(), "84");
+    // "x y pixels, X Y twips": the mark the measurement screen stands there.
+    EXPECT_EQ(valueOf(proposed.out, "landing point").toStdString(), "1068.03 347.35 pixels, 16013 5203 twips");
+    EXPECT_EQ(valueOf(proposed.out, "landing survey").toStdString(), "67.49 45.09");
+    const QStringList point = valueOf(proposed.out, "landing point").split(QLatin1Char(' '));
+    ASSERT_EQ(point.size(), 6) << proposed.out.toStdString();
+    const CliRun recorded = cli({"measure", ipt, point[3], point[4]});
+    EXPECT_EQ(valueOf(recorded.out, "distance").left(7).toStdString(), "39.5912");
+    EXPECT_EQ(valueOf(recorded.out, "meters").toStdString(), "39.6") << proposed.out.toStdString();
+    EXPECT_EQ(valueOf(recorded.out, "feet").toStdString(), "130");
+}
 
 // Pixels of thrown spray: nothing else in the picture is that white.
 int sprayPixels(const QImage& frame)
@@ -240,7 +328,10 @@ TEST(VirtualLake, SkierTouchesTheWaterAtTheContactFrame)
 {
     const VirtualLake lake(QSize(640, 480));
     const int contact = static_cast<int>(std::lround(LakeScene::contactSeconds * 30));
-    const auto landing = lake.camera().project({LakeScene::landingX, LakeScene::landingY, 0.0});
+    // Where the marker above the tails shows once they are on the water at
+    // the landing point.
+    const auto landing
+        = lake.camera().project({LakeScene::landingX, LakeScene::landingY, LakeScene::markerHeightMetres});
     ASSERT_TRUE(landing);
     const struct {
         int frame;
@@ -249,23 +340,23 @@ TEST(VirtualLake, SkierTouchesTheWaterAtTheContactFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         const QImage frame = frameAt(lake, c.frame / 30.0);
-        const auto binding = findMarker(frame, LakeScene::bindingColour);
-        ASSERT_TRUE(binding);
+        const auto marker = findMarker(frame, LakeScene::markerColour);
+        ASSERT_TRUE(marker);
         if (c.inTheAir) {
             // Above the line the skis run on once down, and no splash yet.
-            EXPECT_LT(binding->y, landing->y - 1.0);
+            EXPECT_LT(marker->y, landing->y - 1.0);
             EXPECT_EQ(sprayPixels(frame), 0);
         } else {
-            EXPECT_NEAR(binding->y, landing->y, 0.1);
+            EXPECT_NEAR(marker->y, landing->y, 0.1);
             EXPECT_GT(sprayPixels(frame), 0);
         }
         if (c.frame == contact) {
-            EXPECT_NEAR(binding->x, landing->x, 0.1);
+            EXPECT_NEAR(marker->x, landing->x, 0.1);
         }
     }
     // Then the course empties and stays so.
     EXPECT_EQ(frameAt(lake, LakeScene::settledSeconds), frameAt(lake, 60.0));
-    EXPECT_FALSE(findMarker(frameAt(lake, LakeScene::settledSeconds), LakeScene::bindingColour));
+    EXPECT_FALSE(findMarker(frameAt(lake, LakeScene::settledSeconds), LakeScene::markerColour));
 }
 
 TEST(VirtualLake, SameTimeGivesTheSamePicture)

@@ -300,8 +300,8 @@ protected:
         return measure;
     }
 
-    // The landing clicked at the marker on the bindings, four times closer,
-    // and Record Jump.
+    // The landing clicked on the ski tails' rear end under the marker, four
+    // times closer, and Record Jump.
     void measureLanding(Measure& measure)
     {
         zoomToFourToOne(measure);
@@ -444,8 +444,7 @@ TEST_F(TournamentDay, ANewStationMeasuresItsFirstJumpAfterARestart)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save this video capture?")});
     dialogs.clear();
 
-    // Measured on the recording's contact frame, at the marker on the
-    // bindings.
+    // Measured on the recording's contact frame, on the ski tails.
     const auto decoder = FrameDecoder::open(secondJump, FrameDecoder::singleFrame());
     ASSERT_TRUE(decoder.has_value());
     const auto decoded = (*decoder)->frame(contactFrame);
@@ -460,7 +459,7 @@ TEST_F(TournamentDay, ANewStationMeasuresItsFirstJumpAfterARestart)
     const QStringList recorded = LinesAddedTo(results, FileBytes(resultsPath()));
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_TRUE(recorded[0].startsWith(
-        QStringLiteral("07-03-2026 10:00:00 Bo Berg  jump 1 -  40.1m  (IWSF) 132ft  (AWSA) (")))
+        QStringLiteral("07-03-2026 10:00:00 Bo Berg  jump 1 -  39.6m  (IWSF) 130ft  (AWSA) (")))
         << recorded[0].toStdString();
     const QRegularExpressionMatch precise = QRegularExpression(QStringLiteral("\\( ([0-9.]+)\\)$")).match(recorded[0]);
     ASSERT_TRUE(precise.hasMatch()) << recorded[0].toStdString();
@@ -583,7 +582,7 @@ TEST_F(TournamentDay, AVideoDirectoryGoneBetweenJumps)
     measureLanding(measure);
     const QByteArray log = FileBytes(logPath());
     const QByteArray results = FileBytes(resultsPath());
-    ASSERT_TRUE(results.contains("Di Eck  jump 1 -  40.1m  (IWSF) 132ft  (AWSA)"));
+    ASSERT_TRUE(results.contains("Di Eck  jump 1 -  39.6m  (IWSF) 130ft  (AWSA)"));
     dialogs.clear();
 
     const QString unplugged = root + QStringLiteral("/unplugged");
@@ -639,7 +638,7 @@ TEST_F(TournamentDay, AVideoDirectoryGoneBetweenJumps)
     EXPECT_EQ(dialogs.texts().mid(1), QStringList{QStringLiteral("File already measured - start frame is %1").arg(shown)});
     const QStringList recorded = LinesAddedTo({}, FileBytes(newResults));
     ASSERT_EQ(recorded.size(), 2); // the new configuration, the jump
-    EXPECT_TRUE(recorded[1].startsWith(QStringLiteral("07-03-2026 09:00:00 Di Eck  jump 2 -  40.1m  (IWSF) 132ft  (AWSA) ")))
+    EXPECT_TRUE(recorded[1].startsWith(QStringLiteral("07-03-2026 09:00:00 Di Eck  jump 2 -  39.6m  (IWSF) 130ft  (AWSA) ")))
         << recorded[1].toStdString();
     EXPECT_EQ(FileBytes(other + QStringLiteral("/JumpMeasurementLog070326.txt")), newLog) << "logged once";
 
@@ -728,7 +727,7 @@ TEST_F(TournamentDay, AnotherFileOpenedBeforeAFreshTakeIsSettled)
     ASSERT_EQ(recorded.size(), 2) << recorded.join(QLatin1Char('\n')).toStdString();
     for (int jump : {1, 2})
         EXPECT_TRUE(recorded[jump - 1].startsWith(
-            QStringLiteral("07-03-2026 09:00:00 Ed Falk  jump %1 -  40.1m  (IWSF) 132ft  (AWSA) ").arg(jump)))
+            QStringLiteral("07-03-2026 09:00:00 Ed Falk  jump %1 -  39.6m  (IWSF) 130ft  (AWSA) ").arg(jump)))
             << recorded[jump - 1].toStdString();
 }
 

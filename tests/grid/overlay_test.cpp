@@ -36,18 +36,14 @@ QImage blankFrame()
     return paintFrame([](QPainter&) {});
 }
 
-// Whether a point given in twips (a multiple of 15) shows the colour. A
-// 2-pixel stroke through a pixel corner covers the pixels on both sides, so
-// the 2 x 2 pixels meeting at the point are looked at.
+// Whether a point given in twips (a multiple of 15) shows the colour: i x 15
+// twips is the middle of pixel i, and a 2-pixel stroke through a pixel's
+// middle always inks that pixel.
 bool shows(const QImage& image, double xTwips, double yTwips, const QColor& color)
 {
     const int px = static_cast<int>(std::lround(xTwips / twipsPerPixel));
     const int py = static_cast<int>(std::lround(yTwips / twipsPerPixel));
-    for (int dx : {-1, 0})
-        for (int dy : {-1, 0})
-            if (image.pixelColor(px + dx, py + dy) == color)
-                return true;
-    return false;
+    return image.pixelColor(px, py) == color;
 }
 
 int pixelsOf(const QImage& image, const QColor& color)
@@ -426,13 +422,15 @@ TEST(Overlay, LeavesThePainterAsItFoundIt)
 
 TEST(Overlay, LinesAreTwoPixelsWide)
 {
-    // A horizontal stroke along y = 150 px: exactly rows 149 and 150 inked.
+    // A horizontal stroke through the middle of row 150 (2250 twips): that
+    // row and the one below inked, no more (an even width cannot centre on
+    // a pixel).
     const QImage image = paintFrame([](QPainter& p) { DrawCross(p, {3000, 2250}, 300, white); });
     const int column = 3000 / 15 + 10;
-    EXPECT_EQ(image.pixelColor(column, 148), background);
-    EXPECT_EQ(image.pixelColor(column, 149), white);
+    EXPECT_EQ(image.pixelColor(column, 149), background);
     EXPECT_EQ(image.pixelColor(column, 150), white);
-    EXPECT_EQ(image.pixelColor(column, 151), background);
+    EXPECT_EQ(image.pixelColor(column, 151), white);
+    EXPECT_EQ(image.pixelColor(column, 152), background);
 }
 
 } // namespace

@@ -164,6 +164,26 @@ protected:
         QTest::mouseClick(canvas(), button, {}, pixel);
     }
 
+    // The pointer at a position of the canvas that a real mouse cannot
+    // take (between two screen pixels), pressed and released there.
+    void clickAt(QPointF position)
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, position, canvas()->mapToGlobal(position), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas(), &event);
+        }
+    }
+
+    // Where the pointer stands on the middle of a point of the picture
+    // (pixels, the first pixel's middle at 0.5) at the canvas's zoom and
+    // pan: the middle of screen pixel p is at p + 0.5.
+    QPointF pointerOn(QPointF picture)
+    {
+        const PictureViewport& view = canvas()->viewport();
+        return picture * view.scale() - QPointF(view.offset()) - QPointF(0.5, 0.5);
+    }
+
     void movePointer(QPoint pixel)
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(pixel), Qt::NoButton, Qt::NoButton,
@@ -485,8 +505,9 @@ TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(resultsPath);
-        screen().openFrameToMeasure(testFrame(),
-                                    recordedJump(PicturePoint::fromTwips(QPointF(examplePixel) * 15)));
+        // Found on the middle of the example's pixel.
+        const PicturePoint found = PicturePoint::fromPixels(QPointF(examplePixel) + QPointF(0.5, 0.5));
+        screen().openFrameToMeasure(testFrame(), recordedJump(found));
         nameSkier();
         QLabel* proposal = control<QLabel>("lblProposal");
         EXPECT_FALSE(proposal->isHidden());
@@ -500,6 +521,53 @@ TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
         click("Record");
         EXPECT_TRUE(proposal->isHidden());
         EXPECT_TRUE(results().contains(c.screenPoint)) << results().toStdString();
+    }
+}
+
+// A proposed landing recorded as proposed is the landing a click on the same
+// point records: the same screen point, the same distance, byte for byte,
+// whether the click is on the pixel at 1:1 or on the point itself zoomed in.
+TEST_F(MeasureScreen, ProposedLandingRecordsAsAClickOnItsPoint)
+{
+    const struct {
+        const char* name;
+        QSize frame;
+        QPointF found; // pixels, the first pixel's middle at 0.5
+        double scale;  // of the click; 1:1 clicks a whole screen pixel
+        const char* screenPoint;
+    } cases[] = {
+        {"middle of a pixel, clicked at 1:1", {640, 480}, {408.5, 227.5}, 1.0, "( 6120/ 3405)"},
+        {"middle of a pixel, clicked at 4x", {1280, 720}, {1079.5, 347.5}, 4.0, "( 16185/ 5205)"},
+        {"inside a pixel, clicked at 4x", {1280, 720}, {600.25, 300.9}, 4.0, "( 8996/ 4506)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> lines;
+        for (const bool proposed : {true, false}) {
+            measure.reset();
+            QFile::remove(resultsPath);
+            shown();
+            nameSkier();
+            QCoreApplication::processEvents();
+            screen().openFrameToMeasure(testFrame(c.frame.width(), c.frame.height()),
+                                        recordedJump(proposed ? std::optional(PicturePoint::fromPixels(c.found))
+                                                              : std::nullopt));
+            if (!proposed) {
+                canvas()->zoomOneToOne();
+                while (canvas()->viewport().scale() < c.scale)
+                    canvas()->zoomIn();
+                ASSERT_EQ(canvas()->viewport().scale(), c.scale);
+                canvas()->setPan((c.found * c.scale - QPointF(100, 100)).toPoint());
+                if (c.scale == 1.0)
+                    QTest::mouseClick(canvas(), Qt::LeftButton, {}, pointerOn(c.found).toPoint());
+                else
+                    clickAt(pointerOn(c.found));
+            }
+            click("Record");
+            lines << results();
+        }
+        EXPECT_TRUE(lines[0].contains(c.screenPoint)) << lines[0].constData();
+        EXPECT_EQ(lines[1], lines[0]);
     }
 }
 
@@ -1000,8 +1068,7 @@ TEST_F(MeasureScreen, LoadPictureWithoutCapturesDirectory)
 
 // The same picture point clicked fitted, at 1:1 and at 4x records the same
 // line byte for byte: the zoom is the view's, never the measurement's. The
-// frame is twice the view each way, so fitted is exactly 1:2 and the
-// point, on an even pixel, is reachable at every scale.
+// frame is twice the view each way, so fitted is exactly 1:2.
 TEST_F(MeasureScreen, ARecordedLineIsTheSameAtEveryZoom)
 {
     const QPoint landing(408, 228);
@@ -1025,9 +1092,10 @@ TEST_F(MeasureScreen, ARecordedLineIsTheSameAtEveryZoom)
         ASSERT_EQ(canvas()->viewport().scale(), c.scale) << c.view;
         const double scale = c.scale;
         canvas()->setPan((QPointF(landing) * scale - QPointF(100, 100)).toPoint());
-        const QPoint at = (QPointF(landing) * scale).toPoint() - canvas()->viewport().offset();
-        ASSERT_TRUE(canvas()->rect().contains(at)) << c.view;
-        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
+        // The middle of the landing's pixel, wherever it shows.
+        const QPointF at = pointerOn(QPointF(landing) + QPointF(0.5, 0.5));
+        ASSERT_TRUE(QRectF(canvas()->rect()).contains(at)) << c.view;
+        clickAt(at);
         click("Record");
         lines << results();
     }

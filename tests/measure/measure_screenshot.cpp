@@ -55,7 +55,7 @@ QImage waterFrame()
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 120, 20));
     for (const Buoy& b : {upperRight, lowerRight, upperLeft, lowerLeft})
-        p.drawEllipse(b.pixel, 10, 7);
+        p.drawEllipse(QPointF(b.pixel) + QPointF(0.5, 0.5), 10, 7); // on the middle of the buoy's pixel
     // The skier's splash at the landing.
     p.setBrush(QColor(200, 215, 225));
     p.drawEllipse(QPointF(landingPixel) + QPointF(40, -5), 24, 10);

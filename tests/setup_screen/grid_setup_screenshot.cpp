@@ -116,7 +116,7 @@ QImage waterFrame()
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 120, 20));
     for (const Buoy& b : buoys)
-        p.drawEllipse(b.pixel, 10, 7);
+        p.drawEllipse(QPointF(b.pixel) + QPointF(0.5, 0.5), 10, 7); // on the middle of the buoy's pixel
     p.end();
     return frame;
 }

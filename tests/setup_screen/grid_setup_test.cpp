@@ -19,6 +19,7 @@
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
 #include "support/towergridfiles.h"
+#include "vision/buoyfinder.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
 
@@ -439,8 +440,9 @@ TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
         if (c.found) {
             EXPECT_TRUE(dialogs.shown().empty());
             for (int k = 0; k < 5; ++k) {
-                EXPECT_NEAR(text(boxes[k][0]).toDouble(), 15.0 * truth.buoyPixels[k].x(), 15.0) << boxes[k][0];
-                EXPECT_NEAR(text(boxes[k][1]).toDouble(), 15.0 * truth.buoyPixels[k].y(), 15.0) << boxes[k][1];
+                const PicturePoint buoy = PicturePoint::fromPixels(truth.buoyPixels[k]);
+                EXPECT_NEAR(text(boxes[k][0]).toDouble(), buoy.xTwips(), 15.0) << boxes[k][0];
+                EXPECT_NEAR(text(boxes[k][1]).toDouble(), buoy.yTwips(), 15.0) << boxes[k][1];
             }
             EXPECT_EQ(screen->marker(Buoy::Check).x, text("txtCheckXpix").toDouble());
         } else {
@@ -448,6 +450,60 @@ TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
             EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Only 0 buoys were found on the picture; five are needed."));
             EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Find Buoys"));
             EXPECT_EQ(text("upper_left_x"), QStringLiteral("auto"));
+        }
+    }
+}
+
+// A buoy placed by Find Buoys and the same points clicked at 1:1, 2x and 4x
+// store the same twips: one convention for a point on the frame, whatever
+// placed it. The clicks stand on the finder's points, between screen pixels
+// where a real mouse cannot.
+TEST_F(GridSetupScreen, BuoysStoreTheSameTwipsFoundOrClickedAtAnyZoom)
+{
+    const JumpCourse course = GenerateJumpCourse(7);
+    const CourseLake lake(course, QSize(960, 540));
+    QImage frame;
+    lake.render(0.0, frame);
+    const auto found = FindBuoys(frame);
+    ASSERT_TRUE(found.has_value()) << found.error().toStdString();
+    const char* const boxes[5][2] = {{"upper_left_x", "upper_left_y"},
+                                     {"upper_right_x", "upper_right_y"},
+                                     {"lower_left_x", "lower_left_y"},
+                                     {"lower_right_x", "lower_right_y"},
+                                     {"txtCheckXpix", "txtCheckYpix"}};
+    const struct {
+        const char* how;
+        double scale; // 0: Find Buoys
+    } cases[] = {{"Find Buoys", 0.0}, {"clicked at 1:1", 1.0}, {"clicked at 2x", 2.0}, {"clicked at 4x", 4.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        build();
+        screen->openForGridSetup(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        if (c.scale == 0.0) {
+            press("btnFindBuoys");
+        } else {
+            canvas()->zoomOneToOne();
+            while (canvas()->viewport().scale() < c.scale)
+                canvas()->zoomIn();
+            ASSERT_EQ(canvas()->viewport().scale(), c.scale);
+            for (const Buoy buoy : {Buoy::UpperLeft, Buoy::UpperRight, Buoy::LowerLeft, Buoy::LowerRight, Buoy::Check}) {
+                const QPointF picture = (*found)[static_cast<int>(buoy)].pixels();
+                canvas()->setPan((picture * c.scale - QPointF(100, 100)).toPoint());
+                // The pointer stands on the middle of its screen pixel.
+                const PictureViewport& view = canvas()->viewport();
+                const QPointF at = picture * c.scale - QPointF(view.offset()) - QPointF(0.5, 0.5);
+                ASSERT_TRUE(QRectF(canvas()->rect()).contains(at));
+                optionOf(buoy)->click();
+                QMouseEvent press(QEvent::MouseButtonPress, at, canvas()->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(canvas(), &press);
+            }
+        }
+        for (int k = 0; k < 5; ++k) {
+            // Within a twentieth of a pixel (0.75 twips) of the finder's point.
+            EXPECT_NEAR(text(boxes[k][0]).toDouble(), (*found)[k].xTwips(), 0.75) << boxes[k][0];
+            EXPECT_NEAR(text(boxes[k][1]).toDouble(), (*found)[k].yTwips(), 0.75) << boxes[k][1];
         }
     }
 }

@@ -30,7 +30,7 @@ BuoyPlaces TruthBuoyPixels(const CourseTruth& truth)
 {
     BuoyPlaces places;
     for (std::size_t i = 0; i < places.size(); ++i)
-        places[i] = truth.buoyPixels[i];
+        places[i] = PicturePoint::fromPixels(truth.buoyPixels[i]);
     return places;
 }
 
@@ -42,7 +42,7 @@ std::expected<GridRecord, QString> GridFromPixels(const CourseTruth& truth, cons
                                 CornerSlot::LowerRight};
     GridRecord grid;
     for (int k = 0; k < 4; ++k)
-        grid.corners[slotIndex(slots[k])] = {15.0 * pixels[k].x(), 15.0 * pixels[k].y(), truth.buoySurvey[k].x,
+        grid.corners[slotIndex(slots[k])] = {pixels[k].xTwips(), pixels[k].yTwips(), truth.buoySurvey[k].x,
                                              truth.buoySurvey[k].y};
     const auto solved = SolveCoefficients(grid.corners);
     if (!solved)
@@ -50,8 +50,8 @@ std::expected<GridRecord, QString> GridFromPixels(const CourseTruth& truth, cons
     grid.coefficients = *solved;
     grid.jumpX = truth.jumpSurvey.x;
     grid.jumpY = truth.jumpSurvey.y;
-    grid.checkScreenX = 15.0 * pixels[4].x();
-    grid.checkScreenY = 15.0 * pixels[4].y();
+    grid.checkScreenX = pixels[4].xTwips();
+    grid.checkScreenY = pixels[4].yTwips();
     grid.checkSurveyX = truth.buoySurvey[4].x;
     grid.checkSurveyY = truth.buoySurvey[4].y;
     return grid;
@@ -65,7 +65,7 @@ BuoyScore ScoreBuoys(const BuoyPlaces& found, const CourseTruth& truth)
         std::size_t nearest = 0;
         double nearestDistance = std::numeric_limits<double>::infinity();
         for (std::size_t j = 0; j < truth.buoyPixels.size(); ++j) {
-            const QPointF d = found[k] - truth.buoyPixels[j];
+            const QPointF d = found[k].pixels() - truth.buoyPixels[j];
             const double distance = std::hypot(d.x(), d.y());
             if (distance < nearestDistance) {
                 nearestDistance = distance;
@@ -75,7 +75,7 @@ BuoyScore ScoreBuoys(const BuoyPlaces& found, const CourseTruth& truth)
         // A mark taken for a buoy, or a buoy put in another's slot. (One
         // half hidden by the boat lies a few pixels off its own.)
         score.slotsRight = score.slotsRight && nearest == k && nearestDistance < 8.0;
-        const QPointF own = found[k] - truth.buoyPixels[k];
+        const QPointF own = found[k].pixels() - truth.buoyPixels[k];
         score.worstPixels = std::max(score.worstPixels, std::hypot(own.x(), own.y()));
     }
     return score;

@@ -24,9 +24,10 @@ struct CourseTrial {
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
                                                 double seconds, bool reuse = false);
 
-// The grid an operator makes by placing the buoys at these pixels (upper
+// The grid an operator makes by placing the buoys at these points (upper
 // left, upper right, lower left, lower right, check) and typing the truth's
-// survey; nothing when the corners give no transform.
+// survey; nothing when the corners give no transform. TruthBuoyPixels: the
+// truth's buoys as points on the picture.
 std::expected<GridRecord, QString> GridFromPixels(const CourseTruth& truth, const BuoyPlaces& pixels);
 BuoyPlaces TruthBuoyPixels(const CourseTruth& truth);
 

@@ -336,9 +336,7 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
         ASSERT_EQ(measure.count(), 1);
         const auto jump = measure.at(0).at(1).value<Jump>();
         EXPECT_EQ(jump.contactFrame, screen->markedFrame());
-        EXPECT_EQ(jump.proposedLanding,
-                  stepFirst ? std::nullopt
-                            : std::optional(PicturePoint::fromTwips(proposal.landingPixel * PicturePoint::twipsPerPixel)));
+        EXPECT_EQ(jump.proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landing));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
+#include "widgets/pictureviewport.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -95,10 +96,59 @@ TEST(PictureCanvas, ClicksMapThroughTheZoomToTheSameTwips)
             EXPECT_LE(std::abs(got.y() - twips.y()), resolution + 0.5) << c.view << " y " << twips.y();
             EXPECT_EQ(got.x(), std::round(got.x()));
             if (c.scale == 4.0) {
-                EXPECT_EQ(got, QPointF(std::round((at.x() + canvas.viewport().offset().x()) * 3.75),
-                                       std::round((at.y() + canvas.viewport().offset().y()) * 3.75)));
+                // The pointer on the middle of its screen pixel, a quarter of
+                // a picture pixel; twips count from the picture pixel's middle.
+                const QPointF picture = (QPointF(at) + QPointF(0.5, 0.5) + QPointF(canvas.viewport().offset())) / 4;
+                EXPECT_EQ(got, QPointF(std::round((picture.x() - 0.5) * 15), std::round((picture.y() - 0.5) * 15)));
             }
         }
+    }
+}
+
+// A pointer position and a point of the frame, both ways, at several scales
+// and pans. Picture pixel 1079's middle is 16185 twips; each screen pixel
+// over it reads its own share of it, symmetric about the middle; a mark at
+// 16185 twips is drawn on the middle of the screen pixels that show pixel
+// 1079, and the pointer over it reads it back.
+TEST(PictureViewport, PointerAndFrameMapBothWaysAtEveryScaleAndPan)
+{
+    struct Case {
+        const char* name;
+        double scale;
+        QPoint pan;
+        std::vector<std::pair<QPointF, QPointF>> pointerTwips; // pointer position -> stored twips
+        QPointF middleOfPixel;                                 // where the painter puts (16185, 5205)
+    };
+    const Case cases[] = {
+        {"1:1", 1.0, {}, {{{1079, 347}, {16185, 5205}}, {{0, 0}, {0, 0}}}, {1079.5, 347.5}},
+        {"1:1 panned", 1.0, {600, 40}, {{{479, 307}, {16185, 5205}}}, {479.5, 307.5}},
+        {"2x", 2.0, {1700, 300}, {{{458, 394}, {16181, 5201}}, {{459, 395}, {16189, 5209}}}, {459, 395}},
+        {"4x",
+         4.0,
+         {4000, 1100},
+         {{{316, 288}, {16179, 5199}}, {{317, 289}, {16183, 5203}}, {{318, 290}, {16187, 5207}},
+          {{319, 291}, {16191, 5211}}},
+         {318, 290}},
+        {"1:2", 0.5, {}, {{{539, 173}, {16178, 5198}}}, {539.75, 173.75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureViewport view;
+        view.setPictureSize(QSize(1920, 1080));
+        view.setViewSize(QSize(1000, 600));
+        view.zoomTo(c.scale, QPointF());
+        view.setOffset(c.pan);
+        ASSERT_EQ(view.scale(), c.scale);
+        ASSERT_EQ(view.offset(), c.pan);
+        for (const auto& [pointer, twips] : c.pointerTwips) {
+            EXPECT_EQ(view.toTwips(pointer), twips) << pointer.x();
+            // Back: the pointer over those twips is within the rounding of
+            // a twip of the pointer that read them.
+            EXPECT_LE((view.toView(twips) - pointer).manhattanLength(), 2 * c.scale / 15) << pointer.x();
+        }
+        EXPECT_LE((view.twipsToView().map(QPointF(16185, 5205)) - c.middleOfPixel).manhattanLength(), 1e-9);
+        EXPECT_EQ(view.pixelAt(c.middleOfPixel - QPointF(0.5, 0.5)), QPoint(1079, 347));
+        EXPECT_EQ(view.toTwips(c.middleOfPixel - QPointF(0.5, 0.5)), QPointF(16185, 5205));
     }
 }
 

@@ -593,7 +593,7 @@ void CourseLake::paintSkier(LakeCanvas& canvas, const SkierJump& jump, double se
     const LakePoint ski = std::cos(pitch) * pose.ahead + std::sin(pitch) * up;
     const LakePoint bindings = pose.tails + 0.95 * ski;
     const auto body = [&](double along, double height) { return bindings + along * pose.ahead + height * up; };
-    const auto pixels = [&](double metres, const ProjectedPoint& at) {
+    const auto pixels = [&](double metres, const LakePixel& at) {
         return std::max(0.6, m_camera.focalPixels() * metres / at.depth);
     };
     const auto limb = [&](LakePoint a, LakePoint b, double radiusMetres, QRgb colour) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The renderer's pixel (i, j) is centred on (i, j); the screens' on
+// The renderer's pixel (i, j) is centred on (i, j); the truth's on
 // (i + 0.5, j + 0.5).
 QPointF screenPixel(const PinholeCamera& camera, LakePoint p)
 {

@@ -12,8 +12,9 @@ struct JumpCourse;
 
 // What a generated recording shows, for checking what the station finds in
 // it. Pixels are measured from the picture's top-left corner with the middle
-// of the first pixel at (0.5, 0.5), as the station's screens measure a
-// click; frame n is the picture taken n / rate seconds after the start.
+// of the first pixel at (0.5, 0.5): a click on that point stores
+// (pixel - 0.5) x 15 twips (PicturePoint::fromPixels). Frame n is the
+// picture taken n / rate seconds after the start.
 struct CourseTruth {
     std::int64_t takeoffFrame = 0; // the first frame with the tails off the ramp
     std::int64_t contactFrame = 0; // the first frame with the tails on the water

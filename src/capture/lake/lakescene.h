@@ -58,21 +58,26 @@ struct LakeScene {
     static constexpr double rampWidthMetres = 4.2;
     static constexpr double rampHeightMetres = 1.8;
 
-    // The skier leaves the ramp's top edge at take-off and the bindings touch
-    // the water at the landing point at contact: 38 m from the jump point
-    // (40.1 m recorded in a normal tournament with its 2.1 m allowance).
+    // The skier leaves the ramp's top edge at take-off and the skis come down
+    // level; their tails, the skis' rearmost point, touch the water at the
+    // landing point at contact (the bindings that much further along): 37.5 m
+    // from the jump point, 39.6 m recorded in a normal tournament with its
+    // 2.1 m allowance, 130 ft, each in the middle of its rounding step.
     // Contact falls on a frame boundary at 25, 30, 50 and 60 frames a second
     // (frame 70, 84, 140, 168).
-    static constexpr double landingX = 68.0;
+    static constexpr double landingX = 67.5;
     static constexpr double landingY = 45.0;
-    static constexpr double landingDistanceMetres = 38.0;
+    static constexpr double landingDistanceMetres = 37.5;
+    static constexpr double tailsBehindBindingsMetres = 0.95;
     static constexpr double takeOffSeconds = 1.2;
     static constexpr double contactSeconds = 2.8;
 
-    // The bindings carry a marker of their own colour (with the buoys' dark
-    // rim), centred on the point that touches the water.
-    static constexpr double bindingRadiusMetres = 0.2;
-    static constexpr QRgb bindingColour = qRgb(0, 235, 255); // cyan
+    // A marker of its own colour (with the buoys' dark rim) flies this high
+    // above the ski tails, so the landing point to click, the tails' rear
+    // end on the water, lies right under its middle.
+    static constexpr double markerRadiusMetres = 0.2;
+    static constexpr double markerHeightMetres = 0.6;
+    static constexpr QRgb markerColour = qRgb(0, 235, 255); // cyan
 
     // From this time on the skier has left the picture and the splash has
     // gone: every frame is the empty course.

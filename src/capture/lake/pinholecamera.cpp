@@ -52,14 +52,14 @@ PinholeCamera::PinholeCamera(const CameraPlacement& placement, QSize frameSize)
     m_centreY = (frameSize.height() - 1) / 2.0;
 }
 
-std::optional<ProjectedPoint> PinholeCamera::project(LakePoint p) const
+std::optional<LakePixel> PinholeCamera::project(LakePoint p) const
 {
     const LakePoint q = p - m_position;
     const double depth = dot(q, m_forward);
     if (!(depth > 0.0))
         return std::nullopt;
-    return ProjectedPoint{m_centreX + m_focalPixels * dot(q, m_right) / depth,
-                        m_centreY + m_focalPixels * dot(q, m_down) / depth, depth};
+    return LakePixel{m_centreX + m_focalPixels * dot(q, m_right) / depth,
+                     m_centreY + m_focalPixels * dot(q, m_down) / depth, depth};
 }
 
 LakePoint PinholeCamera::rayThrough(double x, double y) const

@@ -18,9 +18,9 @@ LakePoint operator*(double s, LakePoint a);
 double dot(LakePoint a, LakePoint b);
 
 // Where a lake point shows in the picture: pixels, the centre of pixel
-// (i, j) at (i, j) as a click on it reads, and the point's depth in metres
-// along the camera's axis.
-struct ProjectedPoint {
+// (i, j) at (i, j) (so twips are these x 15, as a click on the pixel reads),
+// and the point's depth in metres along the camera's axis.
+struct LakePixel {
     double x = 0.0;
     double y = 0.0;
     double depth = 0.0;
@@ -55,7 +55,7 @@ public:
     double focalPixels() const { return m_focalPixels; }
 
     // Nothing for a point at or behind the camera's plane.
-    std::optional<ProjectedPoint> project(LakePoint p) const;
+    std::optional<LakePixel> project(LakePoint p) const;
 
     // The direction (not of unit length) from the camera through picture
     // point (x, y).

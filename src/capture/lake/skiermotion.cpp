@@ -24,8 +24,11 @@ struct Course {
     {
         const double dx = LakeScene::landingX - LakeScene::jumpX;
         const double dy = LakeScene::landingY - LakeScene::jumpY;
-        flightMetres = std::hypot(dx, dy);
-        ahead = {dx / flightMetres, dy / flightMetres, 0.0};
+        const double toLanding = std::hypot(dx, dy);
+        ahead = {dx / toLanding, dy / toLanding, 0.0};
+        // The bindings' flight: they come down the tails' length beyond the
+        // landing point.
+        flightMetres = toLanding + LakeScene::tailsBehindBindingsMetres;
         speed = flightMetres / flightSeconds;
         // Thrown from the ramp's top edge so as to come down on the water
         // exactly at contact.
@@ -67,6 +70,7 @@ SkierPose SkierAt(double seconds)
     }
     pose.bindings = c.jump + along * c.ahead;
     pose.bindings.z = height;
+    pose.tails = pose.bindings - LakeScene::tailsBehindBindingsMetres * c.ahead;
     return pose;
 }
 

@@ -9,6 +9,7 @@
 // course slowing down.
 struct SkierPose {
     LakePoint bindings;           // the ski point under the boots
+    LakePoint tails;              // the skis' rearmost point, level with the bindings
     LakePoint ahead;              // unit vector along the course
     double tipRiseMetres = 0.0;   // ski tips above the bindings
     double sinceContactSeconds = 0.0; // below 0 before contact
@@ -17,10 +18,9 @@ struct SkierPose {
 
 // The skier `seconds` after the recording started. At contact (and within a
 // nanosecond before it, so a frame time that rounds just short of it still
-// shows the touch) the bindings are on the water at the landing point.
+// shows the touch) the tails are on the water at the landing point.
 SkierPose SkierAt(double seconds);
 
-// How long after contact the skier passes the point `metres` beyond the
-// landing point along the course; infinity for a point the slowing skier
-// never reaches.
+// How long after contact the skier has run `metres` further along the
+// course; infinity for a distance the slowing skier never covers.
 double SecondsFromContactToPass(double metres);

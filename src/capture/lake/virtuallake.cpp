@@ -23,6 +23,7 @@ constexpr double trailFadeSeconds = 2.0;
 constexpr QRgb sprayColour = qRgb(246, 248, 252);
 constexpr QRgb foamColour = qRgb(228, 236, 240);
 constexpr QRgb skiColour = qRgb(40, 36, 60);
+constexpr double skiRadiusMetres = 0.06; // half a ski's thickness as the camera sees it
 constexpr QRgb suitColour = qRgb(34, 34, 44);
 constexpr QRgb vestColour = qRgb(70, 90, 150);
 constexpr QRgb helmetColour = qRgb(24, 24, 24);
@@ -70,16 +71,19 @@ void VirtualLake::render(double seconds, QImage& frame) const
     const SkierPose pose = SkierAt(seconds);
     LakeCanvas canvas(frame);
     if (pose.landed) {
-        const LakePoint fromLanding = pose.bindings - LakePoint{LakeScene::landingX, LakeScene::landingY, 0.0};
-        paintSplash(canvas, std::max(0.0, pose.sinceContactSeconds), std::sqrt(dot(fromLanding, fromLanding)));
+        const LakePoint fromTouch = pose.bindings - SkierAt(LakeScene::contactSeconds).bindings;
+        paintSplash(canvas, std::max(0.0, pose.sinceContactSeconds), std::sqrt(dot(fromTouch, fromTouch)));
     }
     paintSkier(canvas, seconds);
 }
 
 void VirtualLake::paintSplash(LakeCanvas& canvas, double sinceContact, double skierAlongMetres) const
 {
-    const LakePoint landing{LakeScene::landingX, LakeScene::landingY, 0.0};
-    const LakePoint ahead = SkierAt(LakeScene::contactSeconds).ahead;
+    // The skier's weight comes down on the bindings: the splash rises there,
+    // ahead of the tails' marker, which stays clear to click.
+    const SkierPose touch = SkierAt(LakeScene::contactSeconds);
+    const LakePoint landing = touch.bindings;
+    const LakePoint ahead = touch.ahead;
 
     // Foam left on the water behind the skier, each patch fading from the
     // time the skier passed it.
@@ -121,7 +125,7 @@ void VirtualLake::paintSkier(LakeCanvas& canvas, double seconds) const
     const LakePoint up{0.0, 0.0, 1.0};
     const LakePoint& feet = pose.bindings;
     const auto body = [&](double along, double height) { return feet + along * pose.ahead + height * up; };
-    const auto pixels = [&](double metres, const ProjectedPoint& at) {
+    const auto pixels = [&](double metres, const LakePixel& at) {
         return std::max(0.7, m_camera.focalPixels() * metres / at.depth);
     };
     const auto limb = [&](LakePoint a, LakePoint b, double radiusMetres, QRgb colour) {
@@ -133,13 +137,17 @@ void VirtualLake::paintSkier(LakeCanvas& canvas, double seconds) const
     const LakePoint hips = body(-0.08, 0.9);
     const LakePoint shoulders = body(0.18, 1.45);
     const LakePoint hands = body(0.6, 1.05);
-    limb(body(-0.95, 0.0), body(0.8, pose.tipRiseMetres), 0.06, skiColour);
+    // The skis rest on the water, their rounded rear ends on the tails: the
+    // rearmost and lowest point of the skis is the point that touches first.
+    limb(pose.tails + skiRadiusMetres * (pose.ahead + up), body(0.8, pose.tipRiseMetres + skiRadiusMetres),
+         skiRadiusMetres, skiColour);
     limb(body(0.0, 0.1), hips, 0.12, suitColour);
     limb(hips, shoulders, 0.19, vestColour);
     limb(shoulders, hands, 0.065, suitColour);
     if (const auto head = m_camera.project(body(0.27, 1.72)))
         canvas.disc(head->x, head->y, pixels(0.13, *head), helmetColour);
-    // The bindings' marker last, whole on top: it is what touches the water.
-    if (const auto at = m_camera.project(feet))
-        PaintMarker(canvas, at->x, at->y, pixels(LakeScene::bindingRadiusMetres, *at), LakeScene::bindingColour);
+    // The tails' marker last, whole on top, standing clear above them so the
+    // skis' rear ends show as they are: the point to click is right under it.
+    if (const auto at = m_camera.project(pose.tails + LakeScene::markerHeightMetres * up))
+        PaintMarker(canvas, at->x, at->y, pixels(LakeScene::markerRadiusMetres, *at), LakeScene::markerColour);
 }

@@ -31,7 +31,7 @@ public:
 private:
     // A drop of spray; x runs along the course, y across it, z up.
     struct Droplet {
-        LakePoint start;    // metres from the landing point at contact
+        LakePoint start;    // metres from the bindings at contact
         LakePoint velocity; // m/s
         double radiusMetres;
     };

@@ -132,7 +132,7 @@ private:
     bool m_skierOnTheRamp = false;
 };
 
-// The three landings, on the course's centre line: 34.5, 38 and 41 m from
+// The three landings, on the course's centre line: 34.5, 37.5 and 41 m from
 // the jump point, recorded with the 2.1 m allowance.
 struct Landing {
     double x;
@@ -140,7 +140,7 @@ struct Landing {
     const char* feet;
 };
 constexpr Landing shortLanding{64.5, "36.6", "120"};
-constexpr Landing markedLanding{LakeScene::landingX, "40.1", "132"};
+constexpr Landing markedLanding{LakeScene::landingX, "39.6", "130"};
 constexpr Landing longLanding{71.0, "43.1", "141"};
 
 class JumpRecords : public ::testing::Test {
@@ -342,7 +342,7 @@ TEST_F(JumpRecords, EveryRecordNamesTheJumpItWasWrittenFor)
                                          video("Beajump1.avi")));
     click(first, "btnNextJump"); // the picture is saved as the jump's
     expectedLog += Line(PictureSavedLogLine(clock.now(), QStringLiteral("Bea"), QStringLiteral(" 1"),
-                                            QStringLiteral(" 40.1m"), video("Beajump1.bmp")));
+                                            QStringLiteral(" 39.6m"), video("Beajump1.bmp")));
 
     // Ann's first, recorded by hand; Fall chosen by mistake and taken back
     // with Jump OK.
@@ -420,7 +420,7 @@ TEST_F(JumpRecords, EveryRecordNamesTheJumpItWasWrittenFor)
     // The scoring system got each measured jump, none as a fall.
     EXPECT_EQ(FileBytes(exchangeDir + QStringLiteral("/qxresult.dst")), QByteArray("OK,  43.1,  141, 2\r\n"));
     EXPECT_EQ(FileBytes(exchangeDir + QStringLiteral("/qxraw.dst")),
-              QByteArray("09:00:00 ,Bea,OK,  40.1,  132, 1\r\n"
+              QByteArray("09:00:00 ,Bea,OK,  39.6,  130, 1\r\n"
                          "09:05:00 ,Ann,OK,  36.6,  120, 1\r\n"
                          "09:10:00 ,Bea,OK,  43.1,  141, 2\r\n"));
 

@@ -351,11 +351,12 @@ std::optional<QString> Config::exchangeFolderRefusal(const QString& text) const
 void Config::settleExchangeFolder()
 {
     const QString text = m_ui->QXIOPathName->text();
-    if (const auto refusal = exchangeFolderRefusal(text)) {
+    if (exchangeFolderRefusal(text)) {
         // Put back first: the box loses the focus to the message, which
-        // leaves it again.
+        // leaves it again. The message is worded after it, so that it names
+        // the folder the link keeps, not one the box held while typing.
         m_ui->QXIOPathName->setText(m_committedExchangeText);
-        m_env.dialogs.message(*refusal, {}, OperatorDialogs::Icon::Warning);
+        m_env.dialogs.message(*exchangeFolderRefusal(text), {}, OperatorDialogs::Icon::Warning);
         return;
     }
     m_committedExchangeText = text;

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,15 @@ TEST_F(ConfigScreen, TheStationsOwnFoldersAreRefusedAsTheExchangeFolder)
     EXPECT_EQ(box->text(), exchangeDir);
     EXPECT_EQ(inUse(), exchangeDir);
     EXPECT_EQ(setting("QXIOPath"), exchangeDir);
+
+    // Typed a letter at a time, the box held other folders on the way: the
+    // message names the one the link keeps once the box is put back.
+    dialogs.clear();
+    box->selectAll();
+    QTest::keyClicks(box, videoDir + QStringLiteral("/"));
+    Q_EMIT box->editingFinished();
+    EXPECT_EQ(dialogs.texts(), QStringList{refusal("video folder", videoDir, exchangeDir)});
+    EXPECT_EQ(inUse(), exchangeDir);
 
     // Stored before such folders were refused: the default takes its place.
     settings.WriteSetting(QStringLiteral("QXIOPath"), videoDir);

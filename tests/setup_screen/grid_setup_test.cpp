@@ -19,6 +19,7 @@
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
 #include "support/towergridfiles.h"
+#include "support/zoomedclick.h"
 #include "vision/buoyfinder.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
@@ -213,9 +214,9 @@ public: // the solve-failure table drives the fixture from outside
 
     // Enter the screen from the frame selection screen with a 640 x 480
     // frame.
-    void enterWithFrame()
+    void enterWithFrame(const QImage& frame = testFrame())
     {
-        screen->openForGridSetup(testFrame());
+        screen->openForGridSetup(frame);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
         control<QTimer>("keyTimer")->stop(); // ticks are run by hand
     }
@@ -455,55 +456,29 @@ TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
 }
 
 // A buoy placed by Find Buoys and the same points clicked at 1:1, 2x and 4x
-// store the same twips: one convention for a point on the frame, whatever
-// placed it. The clicks stand on the finder's points, between screen pixels
-// where a real mouse cannot.
+// store the same twips, within a twentieth of a pixel (0.75 twips): one
+// convention for a point on the frame, whatever placed it.
 TEST_F(GridSetupScreen, BuoysStoreTheSameTwipsFoundOrClickedAtAnyZoom)
 {
-    const JumpCourse course = GenerateJumpCourse(7);
-    const CourseLake lake(course, QSize(960, 540));
     QImage frame;
-    lake.render(0.0, frame);
+    CourseLake(GenerateJumpCourse(7), QSize(960, 540)).render(0.0, frame);
     const auto found = FindBuoys(frame);
     ASSERT_TRUE(found.has_value()) << found.error().toStdString();
-    const char* const boxes[5][2] = {{"upper_left_x", "upper_left_y"},
-                                     {"upper_right_x", "upper_right_y"},
-                                     {"lower_left_x", "lower_left_y"},
-                                     {"lower_right_x", "lower_right_y"},
+    const char* const boxes[5][2] = {{"upper_left_x", "upper_left_y"},   {"upper_right_x", "upper_right_y"},
+                                     {"lower_left_x", "lower_left_y"},   {"lower_right_x", "lower_right_y"},
                                      {"txtCheckXpix", "txtCheckYpix"}};
-    const struct {
-        const char* how;
-        double scale; // 0: Find Buoys
-    } cases[] = {{"Find Buoys", 0.0}, {"clicked at 1:1", 1.0}, {"clicked at 2x", 2.0}, {"clicked at 4x", 4.0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
+    for (const double scale : {0.0, 1.0, 2.0, 4.0}) { // 0: Find Buoys
         build();
-        screen->openForGridSetup(frame);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-        if (c.scale == 0.0) {
+        enterWithFrame(frame);
+        if (scale == 0.0)
             press("btnFindBuoys");
-        } else {
-            canvas()->zoomOneToOne();
-            while (canvas()->viewport().scale() < c.scale)
-                canvas()->zoomIn();
-            ASSERT_EQ(canvas()->viewport().scale(), c.scale);
-            for (const Buoy buoy : {Buoy::UpperLeft, Buoy::UpperRight, Buoy::LowerLeft, Buoy::LowerRight, Buoy::Check}) {
-                const QPointF picture = (*found)[static_cast<int>(buoy)].pixels();
-                canvas()->setPan((picture * c.scale - QPointF(100, 100)).toPoint());
-                // The pointer stands on the middle of its screen pixel.
-                const PictureViewport& view = canvas()->viewport();
-                const QPointF at = picture * c.scale - QPointF(view.offset()) - QPointF(0.5, 0.5);
-                ASSERT_TRUE(QRectF(canvas()->rect()).contains(at));
-                optionOf(buoy)->click();
-                QMouseEvent press(QEvent::MouseButtonPress, at, canvas()->mapToGlobal(at), Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(canvas(), &press);
-            }
+        for (int k = 0; scale != 0.0 && k < 5; ++k) {
+            optionOf(static_cast<Buoy>(k))->click();
+            ClickPictureAt(*canvas(), (*found)[k].pixels(), scale);
         }
         for (int k = 0; k < 5; ++k) {
-            // Within a twentieth of a pixel (0.75 twips) of the finder's point.
-            EXPECT_NEAR(text(boxes[k][0]).toDouble(), (*found)[k].xTwips(), 0.75) << boxes[k][0];
-            EXPECT_NEAR(text(boxes[k][1]).toDouble(), (*found)[k].yTwips(), 0.75) << boxes[k][1];
+            EXPECT_NEAR(text(boxes[k][0]).toDouble(), (*found)[k].xTwips(), 0.75) << scale << boxes[k][0];
+            EXPECT_NEAR(text(boxes[k][1]).toDouble(), (*found)[k].yTwips(), 0.75) << scale << boxes[k][1];
         }
     }
 }
@@ -953,6 +928,98 @@ TEST_F(GridSetupScreen, SavingClearsTheLock)
     EXPECT_FALSE(control<QCheckBox>("chkboxGridLock")->isChecked());
     EXPECT_FALSE(shown("gridLockedLabel"));
 }
+
+// A buoy of a saved grid moved by a click, a nudge or Find Buoys forgets the
+// grid's file as a typed edit does: the next Complete reports no file beside
+// numbers it does not hold. Find Buoys needs a course's frame; the others
+// leave the buoy where it was, so the grid solves.
+struct BuoyMove {
+    const char* name;
+    bool onACourse;
+    std::function<void(GridSetupScreen&)> move;
+};
+
+class MovedBuoy : public GridSetupScreen, public ::testing::WithParamInterface<BuoyMove> {};
+
+TEST_P(MovedBuoy, ForgetsTheGridsFileAsATypedEditDoes)
+{
+    QImage course;
+    CourseLake(GenerateJumpCourse(7), QSize(960, 540)).render(0.0, course);
+    enterWithFrame(GetParam().onACourse ? course : testFrame());
+    setUpGrid(perspective);
+    press("Load");
+    dialogs.chooseFile(setupDir + QStringLiteral("/bank.ipt")).type(QStringLiteral("Left bank")).answer(Answer::Yes);
+    trigger("gridSave");
+    ASSERT_EQ(text("ipt_file_description_2"), QStringLiteral("Left bank"));
+    const qsizetype before = FileBytesOrEmpty(resultsPath).size();
+    GetParam().move(*this);
+    EXPECT_EQ(text("ipt_file_description"), QStringLiteral("No File"));
+    EXPECT_EQ(text("ipt_file_description_2"), QString());
+    if (!GetParam().onACourse) {
+        press("Load");
+        EXPECT_TRUE(FileBytesOrEmpty(resultsPath).mid(before).startsWith(
+            "12-07-2026 14:03:11 New Set-up now in place\r\nNo File\r\n\r\nGrid Number:  1 \r\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupEdits, MovedBuoy,
+    ::testing::Values(
+        BuoyMove{"TypedSurvey", false, [](GridSetupScreen& t) { t.typeInto("ul_survey_x", QStringLiteral("10")); }},
+        BuoyMove{"Click", false,
+                 [](GridSetupScreen& t) {
+                     t.place(Buoy::LowerRight, perspective.lowerRight.pixel + QPoint(3, 0));
+                     t.place(Buoy::LowerRight, perspective.lowerRight.pixel);
+                 }},
+        BuoyMove{"ArrowKey", false,
+                 [](GridSetupScreen& t) {
+                     t.optionOf(Buoy::LowerLeft)->click();
+                     for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+                         QTest::keyClick(t.box("ipt_file_description"), key);
+                         t.screen->pollArrowKeys();
+                     }
+                 }},
+        BuoyMove{"FindBuoys", true, [](GridSetupScreen& t) { t.press("btnFindBuoys"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The solve's words and the check buoy's hint belong to the grid they were
+// written for: another grid put on the screen by Load File or the grid
+// button takes them away.
+class GridChanged : public GridSetupScreen, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(GridChanged, TakesTheLastGridsMessagesAway)
+{
+    const auto [checkBuoyOff, byLoadFile] = GetParam();
+    config.gridCount = 2;
+    enterWithFrame();
+    setUpGrid(perspective);
+    press("Load");
+    if (checkBuoyOff) {
+        place(Buoy::Check, perspective.check.pixel + QPoint(2, 0));
+        press("Load");
+    }
+    ASSERT_TRUE(shown(checkBuoyOff ? "lblCB" : "lblSolveSummary"));
+    dialogs.clear();
+    if (byLoadFile) {
+        const QString tower = setupDir + QStringLiteral("/tower.ipt");
+        ASSERT_TRUE(WriteTowerGridFiles(tower));
+        dialogs.answer(Answer::No).type(QStringLiteral("2")).chooseFile(tower);
+        trigger("gridLoad");
+    } else {
+        calibration.grid(2) = calibration.grid(1);
+        calibration.setReady(2, true);
+        press("grid_select");
+    }
+    ASSERT_EQ(calibration.currentGrid, 2);
+    for (const char* message : {"lblSolveSummary", "lblGridView", "lblCB"})
+        EXPECT_FALSE(shown(message)) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupEdits, GridChanged, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "CheckBuoyOff" : "Solved") + "Then"
+                                 + (std::get<1>(info.param) ? "LoadFile" : "GridButton");
+                         });
 
 // ---------------------------------------------------------------------------
 // Grid selection

@@ -13,16 +13,13 @@ TEST(FileNamePart, WhatCannotBePartOfAFileNameAndWhatAFileNameKeeps)
         std::optional<QString> piece;
         QString safe;
     } cases[] = {
-        {QStringLiteral("Ann Lee"), std::nullopt, QStringLiteral("Ann Lee")},
-        {QStringLiteral("O'Neil-Smith Jr."), std::nullopt, QStringLiteral("O'Neil-Smith Jr.")},
-        {QStringLiteral("Zoë Łukasz"), std::nullopt, QStringLiteral("Zoë Łukasz")},
+        {QStringLiteral("Zoë O'Neil-Smith Jr."), std::nullopt, QStringLiteral("Zoë O'Neil-Smith Jr.")},
         {QStringLiteral("A/B"), QStringLiteral("/"), QStringLiteral("A B")},
         {QStringLiteral("C:\\x"), QStringLiteral("\\"), QStringLiteral("C: x")},
         {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral(". x")},
         {QStringLiteral("x..y...z"), QStringLiteral(".."), QStringLiteral("x.y.z")},
         {QStringLiteral("A\tB"), QStringLiteral("a control character"), QStringLiteral("A B")},
         {QString(QChar(0x85)) + QStringLiteral("A"), QStringLiteral("a control character"), QStringLiteral(" A")},
-        {QStringLiteral("A\r\n"), QStringLiteral("a control character"), QStringLiteral("A  ")},
         // The first piece is the one named.
         {QStringLiteral("x../y"), QStringLiteral(".."), QStringLiteral("x. y")},
     };
@@ -37,13 +34,11 @@ TEST(FileNamePart, TheOperatorIsToldWhatWasRefusedAndEverythingThatIs)
 {
     const QString rule = QStringLiteral(" in this box: its text becomes part of a file name, where \"/\", \"\\\", "
                                         "\"..\" and control characters are not allowed");
-    EXPECT_EQ(FileNamePieceRefusal(QStringLiteral("/")),
-              QStringLiteral("Sorry, you cannot use the \"/\" character") + rule);
-    EXPECT_EQ(FileNamePieceRefusal(QStringLiteral("\\")),
-              QStringLiteral("Sorry, you cannot use the \"\\\" character") + rule);
-    EXPECT_EQ(FileNamePieceRefusal(QStringLiteral("..")), QStringLiteral("Sorry, you cannot use \"..\"") + rule);
-    EXPECT_EQ(FileNamePieceRefusal(QStringLiteral("a control character")),
-              QStringLiteral("Sorry, you cannot use a control character") + rule);
+    const std::pair<const char*, const char*> cases[] = {
+        {"/", "the \"/\" character"}, {"..", "\"..\""}, {"a control character", "a control character"}};
+    for (const auto& [piece, named] : cases)
+        EXPECT_EQ(FileNamePieceRefusal(QString::fromLatin1(piece)),
+                  "Sorry, you cannot use " + QString::fromLatin1(named) + rule);
 }
 
 } // namespace

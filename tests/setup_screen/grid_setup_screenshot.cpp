@@ -38,38 +38,16 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
-
-// What a picture is taken of: the whole window, or (--picture) the frame
-// with what lies on it alone; with the folders the tool works in shown as
-// the manual's.
-struct Shot {
-    QWidget* window = nullptr;
-    bool pictureOnly = false;
-    QString videoFolder;
-    QString temporaryFolder;
-
-    bool save(const QString& path) const
-    {
-        QWidget* shown = pictureOnly ? window->findChild<QWidget*>(QStringLiteral("pictureArea")) : window;
-        if (!shown || !GrabWithNeutralPaths(*shown, videoFolder, QStringLiteral("/home/operator/jumps"),
-                                            temporaryFolder)
-                           .save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return false;
-        }
-        std::printf("%s\n", qPrintable(path));
-        return true;
-    }
-};
 
 // The only question expected is the skier path line of the Standard mode,
 // answered with line 4 after the screen with its seven lines is saved as
 // well (OUT-lines.png); any other box is printed rather than shown.
 class PrintingDialogs final : public OperatorDialogs {
 public:
-    const Shot* shot = nullptr;
+    std::function<bool(const QString&)> save; // the picture taken, to a path
     QString linesPicture;
 
     Answer message(const QString& text, const QString&, Icon, Buttons, std::optional<Answer>) override
@@ -80,8 +58,8 @@ public:
     std::optional<QString> input(const QString& prompt, const QString&, const QString&, QPoint) override
     {
         std::fprintf(stderr, "input: %s -> 4\n", qPrintable(prompt));
-        if (shot && !linesPicture.isEmpty())
-            shot->save(linesPicture);
+        if (save && !linesPicture.isEmpty())
+            save(linesPicture);
         return QStringLiteral("4");
     }
     QString openFile(const QString&, const QString&, int) override { return {}; }
@@ -144,8 +122,7 @@ int main(int argc, char** argv)
     const QStringList args = QApplication::arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--screenshot"));
     if (at < 0 || at + 1 >= args.size()) {
-        std::fprintf(stderr,
-                     "usage: grid_setup_screenshot --screenshot OUT.png [--mode standard|advanced] [--picture]\n");
+        std::fprintf(stderr, "usage: grid_setup_screenshot --screenshot OUT.png [--mode standard|advanced] [--picture]\n");
         return 2;
     }
     const QString out = args.at(at + 1);
@@ -176,8 +153,19 @@ int main(int argc, char** argv)
     GridScreenEffects noOtherScreens;
     Grid_Setup setup(Grid_Setup::Environment{config, calibration, settings, fields, dialogs, clock,
                                              noOtherScreens});
-    const Shot shot{&setup, pictureOnly, videoDir, dir.path()};
-    dialogs.shot = &shot;
+    // The window, or (--picture) the frame with what lies on it alone, with
+    // the folders the tool works in shown as the manual's.
+    const auto save = [&](QWidget* shown, const QString& path) {
+        if (!shown || !GrabWithNeutralPaths(*shown, videoDir, QStringLiteral("/home/operator/jumps"), dir.path())
+                           .save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    };
+    QWidget* shown = pictureOnly ? setup.findChild<QWidget*>(QStringLiteral("pictureArea")) : &setup;
+    dialogs.save = [&](const QString& path) { return save(shown, path); };
     dialogs.linesPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
     setup.openForGridSetup(frame);
     // Without a window manager nothing maximises the form: give it the
@@ -204,14 +192,12 @@ int main(int argc, char** argv)
     setup.findChild<QAbstractButton*>(QStringLiteral("btnAccuracyCheck"))->click();
     QTest::qWait(200);
 
-    if (!shot.save(out))
+    if (!save(shown, out))
         return 1;
     if (pictureOnly)
         return 0;
     // The controls beside the picture on their own, for the manual.
     const QString panelPicture = QString(out).replace(QStringLiteral(".png"), QStringLiteral("-panel.png"));
     const auto* scroll = setup.findChild<QScrollArea*>();
-    if (!scroll || !scroll->widget())
-        return 1;
-    return Shot{scroll->widget(), false, videoDir, dir.path()}.save(panelPicture) ? 0 : 1;
+    return save(scroll ? scroll->widget() : nullptr, panelPicture) ? 0 : 1;
 }

@@ -6,8 +6,6 @@
 // manual's examples use in its place; the screen's own state is not
 // touched (the boxes' change steps do not run, and the texts come back).
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,36 +22,20 @@
 // control's name and its text; empty when none does.
 inline QString ShownTemporaryFolder(QWidget& screen, const QString& temporaryFolder)
 {
-    const auto shows = [&](const QWidget* widget, const QString& text) {
-        return widget->isVisibleTo(&screen) && text.contains(temporaryFolder);
-    };
-    const auto where = [](const QWidget* widget, const QString& text) {
-        return widget->objectName() + QStringLiteral(": ") + text;
-    };
-    if (screen.windowTitle().contains(temporaryFolder))
-        return QStringLiteral("window title: ") + screen.windowTitle();
-    for (const QLineEdit* box : screen.findChildren<QLineEdit*>()) {
-        if (shows(box, box->text()) || shows(box, box->placeholderText()))
-            return where(box, box->text() + box->placeholderText());
+    QStringList shown{QStringLiteral("window title: ") + screen.windowTitle()};
+    for (const QWidget* widget : screen.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&screen))
+            continue;
+        // What boxes, labels, buttons and lists show.
+        for (const char* property : {"text", "placeholderText", "currentText"})
+            shown << widget->objectName() + QStringLiteral(": ") + widget->property(property).toString();
+        if (const auto* list = qobject_cast<const QListWidget*>(widget))
+            for (int row = 0; row < list->count(); ++row)
+                shown << widget->objectName() + QStringLiteral(": ") + list->item(row)->text();
     }
-    for (const QLabel* label : screen.findChildren<QLabel*>()) {
-        if (shows(label, label->text()))
-            return where(label, label->text());
-    }
-    for (const QAbstractButton* button : screen.findChildren<QAbstractButton*>()) {
-        if (shows(button, button->text()))
-            return where(button, button->text());
-    }
-    for (const QComboBox* box : screen.findChildren<QComboBox*>()) {
-        if (shows(box, box->currentText()))
-            return where(box, box->currentText());
-    }
-    for (const QListWidget* list : screen.findChildren<QListWidget*>()) {
-        for (int row = 0; row < list->count(); ++row) {
-            if (shows(list, list->item(row)->text()))
-                return where(list, list->item(row)->text());
-        }
-    }
+    for (const QString& text : shown)
+        if (text.contains(temporaryFolder))
+            return text;
     return {};
 }
 

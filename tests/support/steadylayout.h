@@ -5,33 +5,28 @@
 // them shown, at each window size given.
 
 #include <QApplication>
-#include <QList>
-#include <QRect>
-#include <QSize>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 inline void ExpectPlacesKept(QWidget& window, const QList<QList<QWidget*>>& optional, const QList<QWidget*>& kept,
                              const QList<QSize>& sizes)
 {
-    const auto placeOf = [](const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); };
-    const int all = (1 << optional.size()) - 1;
     for (const QSize size : sizes) {
         window.resize(size);
-        std::map<const QWidget*, QRect> placed;
-        for (int shown = all; shown >= 0; --shown) {
-            for (int group = 0; group < optional.size(); ++group) {
+        std::map<const QWidget*, QRect> placed; // with every group shown, the first pass
+        for (int shown = (1 << optional.size()) - 1; shown >= 0; --shown) {
+            for (int group = 0; group < optional.size(); ++group)
                 for (QWidget* w : optional[group])
                     w->setVisible(shown & (1 << group));
-            }
             QApplication::processEvents();
             for (const QWidget* w : kept) {
-                const auto at = placed.emplace(w, placeOf(w)).first;
-                EXPECT_EQ(placeOf(w), at->second) << w->objectName().toStdString() << ", groups shown " << shown
-                                                  << ", at " << size.width() << "x" << size.height();
+                const QRect place(w->mapTo(w->window(), QPoint()), w->size());
+                EXPECT_EQ(place, placed.emplace(w, place).first->second) << w->objectName().toStdString()
+                    << ", groups shown " << shown << ", at " << size.width() << "x" << size.height();
             }
         }
     }
@@ -43,10 +38,8 @@ QList<QWidget*> ShownButtonsBut(QWidget& window, const QList<QList<QWidget*>>& o
 {
     QList<QWidget*> kept;
     for (Button* button : window.findChildren<Button*>()) {
-        bool comesAndGoes = false;
-        for (const QList<QWidget*>& group : optional)
-            comesAndGoes = comesAndGoes || group.contains(button);
-        if (!comesAndGoes && !button->isHidden())
+        const auto holds = [button](const QList<QWidget*>& group) { return group.contains(button); };
+        if (!button->isHidden() && std::none_of(optional.begin(), optional.end(), holds))
             kept << button;
     }
     return kept;

@@ -156,10 +156,8 @@ protected:
     // A menu item, or the button of that name where there is none.
     void press(const char* name)
     {
-        if (QAction* menu = screen().findChild<QAction*>(QString::fromLatin1(name)))
-            menu->trigger();
-        else
-            click(name);
+        QAction* menu = screen().findChild<QAction*>(QString::fromLatin1(name));
+        menu ? menu->trigger() : click(name);
     }
     PictureCanvas* canvas() { return control<PictureCanvas>("picture"); }
 

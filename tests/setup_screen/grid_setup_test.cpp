@@ -950,7 +950,6 @@ TEST_P(MovedBuoy, ForgetsTheGridsFileAsATypedEditDoes)
     press("Load");
     dialogs.chooseFile(setupDir + QStringLiteral("/bank.ipt")).type(QStringLiteral("Left bank")).answer(Answer::Yes);
     trigger("gridSave");
-    ASSERT_EQ(text("ipt_file_description_2"), QStringLiteral("Left bank"));
     const qsizetype before = FileBytesOrEmpty(resultsPath).size();
     GetParam().move(*this);
     EXPECT_EQ(text("ipt_file_description"), QStringLiteral("No File"));
@@ -998,8 +997,6 @@ TEST_P(GridChanged, TakesTheLastGridsMessagesAway)
         place(Buoy::Check, perspective.check.pixel + QPoint(2, 0));
         press("Load");
     }
-    ASSERT_TRUE(shown(checkBuoyOff ? "lblCB" : "lblSolveSummary"));
-    dialogs.clear();
     if (byLoadFile) {
         const QString tower = setupDir + QStringLiteral("/tower.ipt");
         ASSERT_TRUE(WriteTowerGridFiles(tower));

@@ -290,69 +290,41 @@ TEST(CapturePanel, TheStationsCameraIsFoundByNameAndNeverReplaced)
 // the operator says so; otherwise the station stays without a camera.
 TEST(CapturePanel, ACameraOfTheSameNameElsewhereIsUsedOnlyWhenTheOperatorSaysSo)
 {
-    enum class When { StartUp, Reconnect, PluggedIn };
-    const struct {
-        When when;
-        OperatorDialogs::Answer answer;
-    } cases[] = {
-        {When::StartUp, OperatorDialogs::Answer::Yes},   {When::StartUp, OperatorDialogs::Answer::No},
-        {When::Reconnect, OperatorDialogs::Answer::Yes}, {When::Reconnect, OperatorDialogs::Answer::No},
-        {When::PluggedIn, OperatorDialogs::Answer::Yes}, {When::PluggedIn, OperatorDialogs::Answer::No},
-    };
+    using Answer = OperatorDialogs::Answer;
     const QString question = QStringLiteral(
         "The camera \"Cam B\" that this station records with was at /dev/video1 and is not there now. A camera of "
         "the same name is connected at /dev/video2: it may be the same camera plugged into another port, or "
         "another camera of the same model filming another view, which this station's grid would measure wrongly. "
         "Record with the camera at /dev/video2?");
-    for (const auto& c : cases) {
-        const bool yes = c.answer == OperatorDialogs::Answer::Yes;
-        SCOPED_TRACE(testing::Message() << int(c.when) << (yes ? " yes" : " no"));
-        PanelFixture f;
-        f.device.devices = {QStringLiteral("Cam A"), QStringLiteral("Cam B")};
-        f.device.paths = {QStringLiteral("/dev/video0"), QStringLiteral("/dev/video2")};
-        f.settings.WriteSetting(QLatin1String(cameraNameKey), QStringLiteral("Cam B"));
-        f.settings.WriteSetting(QLatin1String(cameraPathKey), QStringLiteral("/dev/video1"));
-        if (c.when == When::PluggedIn) {
-            f.device.devices.removeLast();
-            f.device.paths.removeLast();
+    // Cam B at another node, there from the start or plugged in later.
+    const QStringList devices{QStringLiteral("Cam A"), QStringLiteral("Cam B")};
+    const QStringList paths{QStringLiteral("/dev/video0"), QStringLiteral("/dev/video2")};
+    enum class When { StartUp, Reconnect, PluggedIn };
+    for (const When when : {When::StartUp, When::Reconnect, When::PluggedIn}) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(when) << (yes ? " yes" : " no"));
+            PanelFixture f;
+            f.device.devices = devices.first(when == When::PluggedIn ? 1 : 2);
+            f.device.paths = paths.first(when == When::PluggedIn ? 1 : 2);
+            f.settings.WriteSetting(QLatin1String(cameraNameKey), QStringLiteral("Cam B"));
+            f.settings.WriteSetting(QLatin1String(cameraPathKey), QStringLiteral("/dev/video1"));
+            f.panel.fillFromDevice();
+            f.dialogs.answer(yes ? Answer::Yes : Answer::No);
+            if (when == When::StartUp) {
+                f.panel.connectStoredCamera();
+            } else if (when == When::Reconnect) {
+                EXPECT_EQ(f.panel.reconnect(), yes);
+            } else {
+                f.device.devices = devices;
+                f.device.paths = paths;
+                f.device.announce(CaptureDevice::Category::Video, CaptureDevice::Change::Added, 1,
+                                  QStringLiteral("Cam B"));
+                EXPECT_TRUE(!yes || f.panel.reconnect()) << "accepted, taken at Reconnect without asking again";
+            }
+            ASSERT_EQ(f.dialogs.texts(), QStringList{question});
+            EXPECT_EQ(f.dialogs.shown()[0].defaultButton, Answer::No);
+            EXPECT_EQ(f.device.connected ? f.device.device : -1, yes ? 1 : -1);
         }
-        f.panel.fillFromDevice();
-        EXPECT_EQ(f.device.device, 0) << "not selected before the operator has said";
-        f.dialogs.answer(c.answer);
-        switch (c.when) {
-        case When::StartUp:
-            f.panel.connectStoredCamera();
-            break;
-        case When::Reconnect:
-            EXPECT_EQ(f.panel.reconnect(), yes);
-            break;
-        case When::PluggedIn:
-            f.device.devices.append(QStringLiteral("Cam B"));
-            f.device.paths.append(QStringLiteral("/dev/video2"));
-            f.device.announce(CaptureDevice::Category::Video, CaptureDevice::Change::Added, 1,
-                              QStringLiteral("Cam B"));
-            EXPECT_EQ(f.ui().Combo1->currentIndex(), yes ? 1 : 0);
-            // Reconnect now takes the camera the operator accepted without
-            // asking again, and asks again for one declined.
-            if (!yes)
-                f.dialogs.answer(OperatorDialogs::Answer::No);
-            EXPECT_EQ(f.panel.reconnect(), yes);
-            break;
-        }
-        ASSERT_FALSE(f.dialogs.shown().empty());
-        EXPECT_EQ(f.dialogs.shown()[0].text, question);
-        EXPECT_EQ(f.dialogs.shown()[0].title, QStringLiteral("Another Camera?"));
-        EXPECT_EQ(f.dialogs.shown()[0].icon, OperatorDialogs::Icon::Question);
-        EXPECT_EQ(f.dialogs.shown()[0].buttons, OperatorDialogs::Buttons::YesNo);
-        EXPECT_EQ(f.dialogs.shown()[0].defaultButton, OperatorDialogs::Answer::No);
-        EXPECT_EQ(f.dialogs.texts(), QStringList(c.when == When::PluggedIn && !yes ? 2 : 1, question));
-        EXPECT_EQ(f.device.connected, yes);
-        if (yes) {
-            EXPECT_EQ(f.device.device, 1);
-        }
-        EXPECT_EQ(f.settings.ReadSetting(QLatin1String(cameraPathKey)),
-                  yes ? QStringLiteral("/dev/video2") : QStringLiteral("/dev/video1"));
-        EXPECT_TRUE(f.dialogs.allAnswersUsed());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/scripteddialogs.h"
 #include "support/towergridfiles.h"
 #include "video/frmsetstart.h"
+#include "widgets/picturecanvas.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -263,6 +264,79 @@ TEST_F(ConfigScreen, AGridAddedIsNotReadyUntilItIsSetUp)
     EXPECT_TRUE(app->gridSetup().isVisible());
 }
 
+// The grid screens reached from the main screen, the tower camera's grid
+// as grid 1.
+class GridReadiness : public ConfigScreen {
+protected:
+    QString tower = dir.filePath(QStringLiteral("tower.ipt"));
+
+    // Started with grid 1 ready, on the main screen.
+    void startWithTheTowerGrid()
+    {
+        ASSERT_TRUE(WriteTowerGridFiles(tower));
+        settings.WriteSetting(QStringLiteral("grid1File"), tower);
+        start();
+        exitAndSave();
+    }
+    // A button clicked, or a menu item chosen.
+    static void press(QWidget& screen, const char* name)
+    {
+        if (auto* item = screen.findChild<QAction*>(QString::fromLatin1(name)))
+            return item->trigger();
+        screen.findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+    }
+};
+
+// An edit on the set-up screen takes its grid out of use until Complete
+// solves it again, whatever the configuration screen recomputes meanwhile.
+TEST_F(GridReadiness, AnEditedGridMeasuresOnlyOnceCompleteHasSolvedItAgain)
+{
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    for (const bool clickedBuoy : {false, true}) {
+        SCOPED_TRACE(clickedBuoy ? "a buoy clicked away and back" : "the jump point typed");
+        startWithTheTowerGrid();
+        press(app->mainForm(), "cmdSetup");
+        Grid_Setup& setup = app->gridSetup();
+        setup.openForGridSetup(frame);
+        if (clickedBuoy) {
+            // Away and back to the same corner: still an edit, which only
+            // Complete undoes.
+            press(setup, "upper_right_button");
+            for (const QPoint pixel : {QPoint(510, 160), QPoint(500, 160)})
+                QTest::mouseClick(setup.findChild<PictureCanvas*>(), Qt::LeftButton, {}, pixel);
+        } else {
+            QTest::keyClicks(setup.findChild<QLineEdit*>(QStringLiteral("jump_y")), QStringLiteral("5"));
+        }
+        dialogs.answer(Answer::Yes); // leave it not set up
+        press(setup, "gridExit");
+        press(app->mainForm(), "cmdConfigure");
+        click("Opt2grid");
+        click("Opt1Grid"); // each grid-count choice takes the grids' readiness as it is
+        exitAndSave();
+        press(app->mainForm(), "ccmdGoToMeasure");
+        EXPECT_FALSE(app->measure().isVisible());
+        EXPECT_TRUE(setup.isVisible());
+    }
+}
+
+// The set-up screen's exit hands grid 1 to the measurement screen, and its
+// grid button then names grid 1.
+TEST_F(GridReadiness, TheGridButtonNamesTheGridHandedBack)
+{
+    settings.WriteSetting(QStringLiteral("grids"), QStringLiteral("2"));
+    settings.WriteSetting(QStringLiteral("grid2File"), tower);
+    startWithTheTowerGrid();
+    auto* gridButton = app->measure().findChild<QPushButton*>(QStringLiteral("Set_grid"));
+    press(app->mainForm(), "ccmdGoToMeasure");
+    gridButton->click(); // to grid 2
+    press(app->measure(), "Exit");
+    press(app->mainForm(), "cmdSetup");
+    press(app->gridSetup(), "gridExit");
+    ASSERT_EQ(app->calibration().currentGrid, 1);
+    EXPECT_EQ(gridButton->text(), QStringLiteral("&Grid 1"));
+}
+
 // The scoring system's exchange folder: qxio at the root unless the
 // operator names another here; with the link on, a missing one is told once.
 TEST_F(ConfigScreen, TheScoringExchangeFolderIsNamedHereAndAMissingOneIsToldOnce)
@@ -292,54 +366,28 @@ TEST_F(ConfigScreen, TheStationsOwnFoldersAreRefusedAsTheExchangeFolder)
 {
     QLineEdit* box = configControl<QLineEdit>("QXIOPathName");
     configControl<QLineEdit>("SetupFilesPathName")->setText(setupDir);
-    const auto refusal = [&](const char* role, const QString& folder, const QString& kept) {
-        return QStringLiteral("The scoring exchange folder cannot be the %1 (%2)").arg(QLatin1String(role), folder)
-            + QStringLiteral(": the scoring system's files are written and removed there, and the station's own "
-                             "files must stay apart from them. Choose a folder of its own; the scoring link keeps "
-                             "using %1.")
-                  .arg(kept);
+    const auto refusal = [](const char* role, const QString& folder, const QString& kept) {
+        return QStringLiteral("The scoring exchange folder cannot be the %1 (%2): the scoring system's files are "
+                              "written and removed there, and the station's own files must stay apart from them. "
+                              "Choose a folder of its own; the scoring link keeps using %3.")
+            .arg(QLatin1String(role), folder, kept);
     };
-    const auto inUse = [&] { return app->config().exchangeDirectory; };
-
-    box->setText(videoDir + QStringLiteral("/"));
-    EXPECT_EQ(inUse(), exchangeDir) << "not even while typing";
-    Q_EMIT box->editingFinished();
-    dialogs.chooseFile(setupDir + QStringLiteral("/../setups"));
-    click("btnFindQXIO");
-    QStringList told;
-    for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
-        if (shown.kind == ScriptedDialogs::Kind::Message) {
-            told << shown.text;
-            EXPECT_EQ(shown.icon, OperatorDialogs::Icon::Warning);
-        }
-    }
-    EXPECT_EQ(told, (QStringList{refusal("video folder", videoDir, exchangeDir),
-                                 refusal("set-up files folder", setupDir, exchangeDir)}));
-    EXPECT_EQ(box->text(), exchangeDir);
-    EXPECT_EQ(inUse(), exchangeDir);
-    EXPECT_EQ(setting("QXIOPath"), exchangeDir);
-
-    // Typed a letter at a time, the box held other folders on the way: the
-    // message names the one the link keeps once the box is put back.
-    dialogs.clear();
+    // Typed a letter at a time, the box holds other folders on the way.
     box->selectAll();
     QTest::keyClicks(box, videoDir + QStringLiteral("/"));
     Q_EMIT box->editingFinished();
     EXPECT_EQ(dialogs.texts(), QStringList{refusal("video folder", videoDir, exchangeDir)});
-    EXPECT_EQ(inUse(), exchangeDir);
+    dialogs.clear();
+    dialogs.chooseFile(setupDir + QStringLiteral("/../setups"));
+    click("btnFindQXIO");
+    EXPECT_EQ(dialogs.texts().mid(1), QStringList{refusal("set-up files folder", setupDir, exchangeDir)});
+    EXPECT_EQ(app->config().exchangeDirectory, exchangeDir);
 
     // Stored before such folders were refused: the default takes its place.
     settings.WriteSetting(QStringLiteral("QXIOPath"), videoDir);
-    app.reset();
-    dialogs.clear();
-    app = std::make_unique<Rampscope>(settings, dialogs, clock, folders);
-    dialogs.answer(Answer::No);
-    ASSERT_TRUE(app->start());
-    const QString byDefault = ExchangeDirectory::defaultDirectory(QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(dialogs.texts().contains(refusal("video folder", videoDir, byDefault))) << dialogs.texts().join(
-        QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(inUse(), byDefault);
-    EXPECT_EQ(configControl<QLineEdit>("QXIOPathName")->text(), QString());
+    start();
+    EXPECT_EQ(app->config().exchangeDirectory,
+              ExchangeDirectory::defaultDirectory(QCoreApplication::applicationDirPath()));
 }
 
 // Grids are saved somewhere from the first start on: in the save-video

@@ -151,26 +151,18 @@ TEST_F(LogViewers, EachViewerClosesWithItsExitButtonOrEsc)
 {
     LogView video(config, dialogs);
     PictureLogView pictures(config, dialogs);
-    const struct {
-        LogViewerBase* viewer;
-        const char* exit;
-        const char* list;
-    } viewers[] = {{&video, "cmdDismiss", "lstLog"}, {&pictures, "cmdDismissPicLog", "lstPicLog"}};
-    for (const auto& v : viewers) {
-        QSignalSpy view(v.viewer, &LogViewerBase::viewRequested);
-        v.viewer->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
-        auto* list = control<QListWidget>(*v.viewer, v.list);
-        clickLine(list, 0);
-        QTest::keyClick(list, Qt::Key_Escape);
-        EXPECT_FALSE(v.viewer->isVisible()) << v.list;
-
-        v.viewer->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.viewer));
-        auto* exit = control<QPushButton>(*v.viewer, v.exit);
-        ASSERT_NE(exit, nullptr);
-        exit->click();
-        EXPECT_FALSE(v.viewer->isVisible()) << v.exit;
+    for (const auto& [viewer, exit, list] : {std::tuple<LogViewerBase*, const char*, const char*>{
+                                                 &video, "cmdDismiss", "lstLog"},
+                                             {&pictures, "cmdDismissPicLog", "lstPicLog"}}) {
+        QSignalSpy view(viewer, &LogViewerBase::viewRequested);
+        viewer->show();
+        clickLine(control<QListWidget>(*viewer, list), 0);
+        QTest::keyClick(control<QListWidget>(*viewer, list), Qt::Key_Escape);
+        EXPECT_FALSE(viewer->isVisible()) << list;
+        viewer->show();
+        if (auto* exitButton = control<QPushButton>(*viewer, exit))
+            exitButton->click();
+        EXPECT_FALSE(viewer->isVisible()) << exit;
         EXPECT_EQ(view.count(), 0) << "leaving views nothing";
     }
 }

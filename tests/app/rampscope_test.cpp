@@ -15,6 +15,7 @@
 #include "video/frameplayer.h"
 #include "video/frmsetstart.h"
 #include "video/previewform.h"
+#include "video/refusedrecordings.h"
 #include "widgets/picturecanvas.h"
 
 #include <QAbstractSlider>
@@ -25,7 +26,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -518,34 +518,21 @@ TEST_F(StartUp, ARecordingNotKeptGoesOnceItsJumpIsRecorded)
 // was refused. The list is then gone.
 TEST_F(StartUp, RecordingsRefusedBeforeACrashGoAtTheNextStart)
 {
-    const auto record = [&](const char* name, int bytes) {
-        const QString path = QDir(videoDir).filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(bytes, 'v')) == bytes);
-        return path;
-    };
-    const auto line = [](const QString& path) {
-        const QFileInfo info(path);
-        return QStringLiteral("%1|%2|%3\r\n").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()).arg(path);
-    };
-    const QString refused = record("Annjump2.avi", 100);
-    const QString recordedAgain = record("Bobjump1.avi", 100); // refused, then a new take under its name
-    const QString notListed = record("Carljump1.avi", 100);
-    const QString gone = QDir(videoDir).filePath(QStringLiteral("Danjump1.avi"));
-    QString list = line(refused) + line(recordedAgain) + QStringLiteral("100|0|%1\r\n").arg(gone);
-    record("Bobjump1.avi", 120);
-    QFile listFile(folders.dataFile(QStringLiteral("RefusedRecordings.txt")));
-    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list.toUtf8()) > 0);
-    listFile.close();
+    const QString refused = videoDir + QStringLiteral("/Annjump2.avi");
+    const QString recordedAgain = videoDir + QStringLiteral("/Bobjump1.avi");
+    const QString notListed = videoDir + QStringLiteral("/Carljump1.avi");
+    for (const QString& path : {refused, recordedAgain, notListed})
+        ASSERT_TRUE(WriteFileBytes(path, "a take"));
+    RefusedRecordings list(folders.dataFile(QStringLiteral("RefusedRecordings.txt")));
+    ASSERT_TRUE(list.mark(refused) && list.mark(recordedAgain));
+    ASSERT_TRUE(WriteFileBytes(recordedAgain, "a new take under the refused one's name"));
 
-    settings.WriteSetting(QStringLiteral("logpath"), videoDir);
-    dialogs.answer(OperatorDialogs::Answer::No);
     Rampscope app(settings, dialogs, clock, folders);
-    startAndLeaveConfiguration(app);
+    startWithReadyGrid(app);
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_TRUE(QFile::exists(recordedAgain));
     EXPECT_TRUE(QFile::exists(notListed));
-    EXPECT_FALSE(listFile.exists());
+    EXPECT_FALSE(QFile::exists(folders.dataFile(QStringLiteral("RefusedRecordings.txt"))));
 }
 
 // The program ends from the main screen's Exit menu or window, whatever

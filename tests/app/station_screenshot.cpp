@@ -34,16 +34,16 @@
 
 namespace {
 
-bool save(QWidget& screen, const QString& path, const QString& workFolder, const QString& temporaryFolder)
+bool save(QWidget& screen, const QString& path, const QString& workFolder)
 {
     screen.show();
     if (!QTest::qWaitForWindowExposed(&screen))
         std::fprintf(stderr, "the window was not shown\n");
     QTest::qWait(200);
-    if (!GrabWithNeutralPaths(screen, workFolder, QStringLiteral("/home/operator/jumps"), temporaryFolder).save(path)) {
-        std::fprintf(stderr, "%s was not written\n", qPrintable(path));
+    // Nothing of the temporary folder around the work folder shows either.
+    const QString temporaryFolder = QFileInfo(workFolder).path();
+    if (!GrabWithNeutralPaths(screen, workFolder, QStringLiteral("/home/operator/jumps"), temporaryFolder).save(path))
         return false;
-    }
     std::printf("%s\n", qPrintable(path));
     return true;
 }
@@ -77,30 +77,30 @@ int main(int argc, char** argv)
                       StationFolders{folder.filePath(QStringLiteral("data")), QStringLiteral(RAMPSCOPE_MANUAL_DIR)});
     if (!station.start())
         return 1;
-    if (!save(station.configScreen(), out.filePath(QStringLiteral("configuration.png")), videos, folder.path()))
+    if (!save(station.configScreen(), out.filePath(QStringLiteral("configuration.png")), videos))
         return 1;
     station.configScreen().exitAndSave();
-    if (!save(station.mainForm(), out.filePath(QStringLiteral("main.png")), videos, folder.path()))
+    if (!save(station.mainForm(), out.filePath(QStringLiteral("main.png")), videos))
         return 1;
     station.mainForm().hide();
     station.manual().resize(900, 640);
-    if (!save(station.manual(), out.filePath(QStringLiteral("manual.png")), videos, folder.path()))
+    if (!save(station.manual(), out.filePath(QStringLiteral("manual.png")), videos))
         return 1;
     station.manual().hide();
 
     station.mainForm().findChild<QPushButton*>(QStringLiteral("cmdShowConfig"))->click();
-    if (!save(station.mainForm(), out.filePath(QStringLiteral("capture-panel.png")), videos, folder.path()))
+    if (!save(station.mainForm(), out.filePath(QStringLiteral("capture-panel.png")), videos))
         return 1;
     station.mainForm().findChild<QPushButton*>(QStringLiteral("cmdGoCapture"))->click();
     PreviewForm& capture = station.captureScreen();
     capture.resize(1366, 700);
     capture.ui().txtSkierName->setText(QStringLiteral("Ann Lee"));
-    if (!save(capture, out.filePath(QStringLiteral("capture.png")), videos, folder.path()))
+    if (!save(capture, out.filePath(QStringLiteral("capture.png")), videos))
         return 1;
     capture.ui().cmdStartCapture->click();
     QTest::qWait(2700); // the skis touch the water 2.8 s into the recording
     capture.ui().cmdStartTimer->click();
-    const bool saved = save(capture, out.filePath(QStringLiteral("capture-recording.png")), videos, folder.path());
+    const bool saved = save(capture, out.filePath(QStringLiteral("capture-recording.png")), videos);
     capture.ui().cmdEndCapture->click();
     return saved ? 0 : 1;
 }

@@ -8,35 +8,20 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString documentText(const char* relativePath)
-{
-    QFile file(QStringLiteral(RAMPSCOPE_SOURCE_DIR "/") + QLatin1String(relativePath));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relativePath;
-    return QString::fromUtf8(file.readAll());
-}
-
 TEST(CliDocs, EveryFieldsNameIsDocumented)
 {
     const QStringList names = GridSetupFields::fieldNames();
     ASSERT_EQ(names.size(), 27);
-    const struct {
-        const char* path;
-        const char* pattern; // %1: the name as it must stand in the page
-    } documents[] = {
-        {"README.md", "`%1`"},
-        // The man page sets each name in bold, as a word of its own.
-        {"data/man/rampscope-cli.1", "^\\.B(?:R)? (?:.*[ \"])?%1(?:[ \"]|$)"},
-    };
-    for (const auto& document : documents) {
-        const QString text = documentText(document.path);
+    // The man page sets each name in bold, as a word of its own.
+    for (const auto& [path, pattern] :
+         {std::pair{"README.md", "`%1`"}, {"data/man/rampscope-cli.1", "^\\.BR? (?:.*[ \"])?%1(?:[ \"]|$)"}}) {
+        QFile file(QStringLiteral(RAMPSCOPE_SOURCE_DIR "/") + QLatin1String(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        const QString text = QString::fromUtf8(file.readAll());
         for (const QString& name : names) {
-            const QRegularExpression named(QString::fromLatin1(document.pattern).arg(QRegularExpression::escape(name)),
+            const QRegularExpression named(QString::fromLatin1(pattern).arg(QRegularExpression::escape(name)),
                                            QRegularExpression::MultilineOption);
-            EXPECT_TRUE(named.match(text).hasMatch()) << document.path << " does not name " << name.toStdString();
+            EXPECT_TRUE(named.match(text).hasMatch()) << path << " does not name " << name.toStdString();
         }
     }
 }
-
-} // namespace

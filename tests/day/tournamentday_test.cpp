@@ -4,82 +4,31 @@
 // of a new station is measured after a restart; then one fault at a time,
 // each ending with the operator told, nothing lost and no distance that was
 // not measured.
-#include "app/config.h"
-#include "app/mainform.h"
-#include "app/rampscope.h"
-#include "settings/settingsstore.h"
-#include "capture/camerafaults.h"
 #include "capture/ffmpegerror.h"
-#include "capture/lake/lakescene.h"
-#include "capture/lake/pinholecamera.h"
-#include "capture/stationcapture.h"
-#include "cli/clicommands.h"
-#include "common/clock.h"
-#include "grid/picturesize.h"
-#include "measure/measure.h"
-#include "measure/measurementlog.h"
 #include "measure/recording.h"
 #include "setup_screen/grid_setup.h"
-#include "support/filebytes.h"
 #include "support/runprogram.h"
-#include "support/scripteddialogs.h"
+#include "support/stationday.h"
 #include "video/framedecoder.h"
-#include "video/frameplayer.h"
 #include "video/frameselection.h"
-#include "video/frmsetstart.h"
-#include "video/previewform.h"
-#include "widgets/livepicture.h"
-#include "widgets/picturecanvas.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextStream>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
 using Answer = OperatorDialogs::Answer;
 
-// The virtual camera at its smallest size: quick to film on a busy machine.
-constexpr QSize frameSize(640, 480);
 constexpr int contactFrame = 84; // 2.8 s at 30 frames a second
 
-// A child process of this suite runs the station in its parent's folders.
-constexpr const char* childRootVariable = "RAMPSCOPE_DAY_ROOT";
-
-// The grid set-up screen's option and boxes for each buoy, in the order of
+// The grid set-up screen's option for each buoy, in the order of
 // LakeScene::buoys.
 constexpr const char* buoyOptions[5] = {"upper_left_button", "upper_right_button", "lower_left_button",
                                         "lower_right_button", "optCheckBuoy"};
-constexpr const char* screenBoxes[5][2] = {{"upper_left_x", "upper_left_y"}, {"upper_right_x", "upper_right_y"},
-                                           {"lower_left_x", "lower_left_y"}, {"lower_right_x", "lower_right_y"},
-                                           {"txtCheckXpix", "txtCheckYpix"}};
-constexpr const char* surveyBoxes[5][2] = {{"ul_survey_x", "ul_survey_y"}, {"ur_survey_x", "ur_survey_y"},
-                                           {"ll_survey_x", "ll_survey_y"}, {"lr_survey_x", "lr_survey_y"},
-                                           {"txtCheckX", "txtCheckY"}};
-
-// Where a point of the water shows on the virtual camera's frame, in pixels
-// as a click reads them: the camera's own geometry, not the grid's.
-QPointF OnFrame(double x, double y)
-{
-    const PinholeCamera camera(LakeScene::camera, frameSize);
-    const auto point = camera.project({x, y, 0.0});
-    return point ? QPointF(point->x, point->y) : QPointF(-1, -1);
-}
 
 // Metres of jump distance a pixel is worth at a point of the frame: the
 // most the true distance from the jump point changes for one pixel across
@@ -98,26 +47,6 @@ double MetresPerPixel(QPointF pixel)
                     std::fabs(distance(pixel.x(), pixel.y() + 1) - here));
 }
 
-QString Number(double value)
-{
-    return QString::number(value, 'g', 17);
-}
-
-QByteArray Line(const QString& text)
-{
-    return text.toLatin1() + "\r\n";
-}
-
-// The lines a file gained since it held `before`.
-QStringList LinesAddedTo(const QByteArray& before, const QByteArray& after)
-{
-    if (!after.startsWith(before) || !after.endsWith("\r\n"))
-        return {QStringLiteral("<rewritten>")};
-    QStringList lines = QString::fromLatin1(after.mid(before.size())).split(QStringLiteral("\r\n"));
-    lines.removeLast();
-    return lines;
-}
-
 // Frames of a recorded file, as the station's decoder reads them; -1 when
 // the file cannot be opened.
 int64_t FramesInFile(const QString& path)
@@ -126,189 +55,8 @@ int64_t FramesInFile(const QString& path)
     return decoder ? (*decoder)->frameCount() : -1;
 }
 
-class TournamentDay : public ::testing::Test {
+class TournamentDay : public StationDay {
 protected:
-    QTemporaryDir tmp;
-    QString root = qEnvironmentVariable(childRootVariable, tmp.path());
-    QString videoDir = root + QStringLiteral("/jumps");
-    QString exchangeDir = root + QStringLiteral("/qxio");
-    QString gridFile = videoDir + QStringLiteral("/lake.ipt");
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 7, 3), QTime(9, 0, 0))};
-    StationFolders folders{root + QStringLiteral("/appdata"), {}};
-    std::unique_ptr<SettingsStore> settings;
-    CameraFaults* faults = nullptr;
-    std::unique_ptr<Rampscope> app;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(videoDir));
-        ASSERT_TRUE(QDir().mkpath(folders.dataDirectory));
-    }
-
-    // The program started (again) on the same settings: a new application
-    // object with a capture control of its own that finds no camera but the
-    // virtual one. The reset question is answered No.
-    void startProgram()
-    {
-        app.reset();
-        settings = std::make_unique<SettingsStore>(root + QStringLiteral("/settings.ini"));
-        auto capture = std::make_unique<StationCapture>([] { return QList<V4l2Device>(); }, QString(),
-                                                        [] { return QList<StationCapture::SoundInput>(); });
-        faults = &capture->cameraFaults();
-        app = std::make_unique<Rampscope>(*settings, dialogs, clock, folders, std::move(capture));
-        dialogs.answer(Answer::No);
-        ASSERT_TRUE(app->start());
-    }
-
-    void leaveConfiguration() { action(app->configScreen(), "mnuExit")->trigger(); }
-
-    // A station set up earlier in the day: the lake's grid solved from the
-    // documented survey and saved, videos kept and logged, pictures never
-    // saved, three seconds a recording at 640 x 480.
-    void prepareSetUpStation()
-    {
-        QStringList fields{QStringLiteral("jump_x=30"), QStringLiteral("jump_y=45"),
-                           QStringLiteral("txtPicWidth=") + PictureSideTwips(frameSize.width())};
-        for (int i = 0; i < 5; ++i) {
-            const LakeScene::Buoy& buoy = LakeScene::buoys[i];
-            const QPointF at = OnFrame(buoy.x, buoy.y);
-            fields << QString::fromLatin1(screenBoxes[i][0]) + QLatin1Char('=') + Number(15 * at.x())
-                   << QString::fromLatin1(screenBoxes[i][1]) + QLatin1Char('=') + Number(15 * at.y())
-                   << QString::fromLatin1(surveyBoxes[i][0]) + QLatin1Char('=') + Number(buoy.x)
-                   << QString::fromLatin1(surveyBoxes[i][1]) + QLatin1Char('=') + Number(buoy.y);
-        }
-        const QString fieldsFile = root + QStringLiteral("/fields.txt");
-        ASSERT_TRUE(WriteFileBytes(fieldsFile, fields.join(QLatin1Char('\n')).toLatin1()));
-        QString out, err;
-        QTextStream o(&out), e(&err);
-        ASSERT_EQ(RunCli({QStringLiteral("solve"), fieldsFile, QStringLiteral("--save"), gridFile,
-                          QStringLiteral("--results"), root + QStringLiteral("/solve.txt")},
-                         o, e),
-                  0)
-            << err.toStdString();
-
-        SettingsStore store(root + QStringLiteral("/settings.ini"));
-        for (const auto& [key, value] : {std::pair{"logpath", videoDir}, {"QXIOPath", exchangeDir},
-                                         {"grid1File", gridFile}, {"VideoSave", QStringLiteral("Save")},
-                                         {"PictureSave", QStringLiteral("NoSave")},
-                                         {"captureTime", QStringLiteral("3")},
-                                         {"VideoResolution", QStringLiteral("0")}})
-            store.WriteSetting(QLatin1String(key), value);
-    }
-
-    // That station started, its configuration screen left.
-    void startSetUpStation()
-    {
-        prepareSetUpStation();
-        startProgram();
-        leaveConfiguration();
-        ASSERT_TRUE(app->calibration().allGridsReady);
-        dialogs.clear();
-    }
-
-    template <typename T = QWidget> T* control(QWidget& screen, const char* name)
-    {
-        T* found = screen.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QAction* action(QWidget& screen, const char* name) { return control<QAction>(screen, name); }
-    void click(QWidget& screen, const char* button) { control<QAbstractButton>(screen, button)->click(); }
-
-    static void typeInto(QLineEdit* box, const QString& text)
-    {
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
-
-    // 1:1, then four times closer, where a click lands within a quarter of
-    // a pixel of where it is aimed.
-    void zoomToFourToOne(QWidget& screen)
-    {
-        click(screen, "zoomOneToOne");
-        for (int step = 0; step < 4; ++step)
-            click(screen, "zoomIn");
-        EXPECT_EQ(screen.findChild<PictureCanvas*>()->viewport().scale(), 4.0);
-    }
-
-    // A click on the frame at a point of the picture (pixels), the frame
-    // panned first so the point is in view.
-    static void clickOnFrame(PictureCanvas& canvas, QPointF pixel)
-    {
-        const QPointF twips = pixel * PictureCanvas::twipsPerPixel;
-        QPointF view = canvas.viewAt(twips);
-        if (!canvas.rect().contains(view.toPoint())) {
-            canvas.setPan(canvas.viewport().offset() + (view - QRectF(canvas.rect()).center()).toPoint());
-            view = canvas.viewAt(twips);
-        }
-        QTest::mouseClick(&canvas, Qt::LeftButton, {}, view.toPoint());
-    }
-
-    // From the main screen: the capture screen.
-    PreviewForm& goToCapture()
-    {
-        click(app->mainForm(), "cmdGoCapture");
-        PreviewForm& capture = app->captureScreen();
-        EXPECT_TRUE(capture.isVisible());
-        QCoreApplication::processEvents(); // the first paint and the recording check
-        return capture;
-    }
-
-    // Once the preview shows the lake: the skier's name (a new name starts
-    // again at jump 1) and Start.
-    void startTake(PreviewForm& capture, const QString& skier)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return capture.ui().CapturePRO1->picture().size() == frameSize; }, 20000));
-        if (capture.ui().txtSkierName->text() != skier)
-            typeInto(capture.ui().txtSkierName, skier);
-        capture.ui().cmdStartCapture->click();
-        ASSERT_TRUE(capture.recording());
-    }
-
-    void waitForFrameSelection()
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->frameSelection().isVisible(); }, 20000));
-    }
-
-    // A jump: Contact as the skis touch the water and the take runs to its
-    // end, or Stop after a second. The frame selection screen holds the take.
-    void recordJump(PreviewForm& capture, const QString& skier, bool toTheEnd)
-    {
-        ASSERT_NO_FATAL_FAILURE(startTake(capture, skier));
-        QTest::qWait(toTheEnd ? 2800 : 1000);
-        (toTheEnd ? capture.ui().cmdStartTimer : capture.ui().cmdEndCapture)->click();
-        waitForFrameSelection();
-    }
-
-    // Typed into the box between < and >, with Enter.
-    void stepTo(int64_t frame)
-    {
-        QLineEdit* box = control<QLineEdit>(app->frameSelection(), "Text9");
-        typeInto(box, QString::number(frame));
-        QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_EQ(app->frameSelection().player().position(), frame);
-    }
-
-    // "Use displayed frame to measure jump": with videos kept, its line goes
-    // into the log and its .info beside the video.
-    Measure& measureDisplayedFrame()
-    {
-        click(app->frameSelection(), "cmdMarkStart");
-        Measure& measure = app->measure();
-        EXPECT_TRUE(measure.isVisible());
-        return measure;
-    }
-
-    // The landing clicked on the ski tails' rear end under the marker, four
-    // times closer, and Record Jump.
-    void measureLanding(Measure& measure)
-    {
-        zoomToFourToOne(measure);
-        clickOnFrame(*measure.findChild<PictureCanvas*>(), OnFrame(LakeScene::landingX, LakeScene::landingY));
-        click(measure, "Record");
-    }
-
     // A take cut short, at the frame selection screen: its frame on show is
     // measured without a landing clicked. The frame is logged, Record Jump
     // says why nothing was recorded, and nothing was.
@@ -324,17 +72,10 @@ protected:
         EXPECT_EQ(FileBytes(resultsPath()), results);
     }
 
-    QByteArray contactLine(const QString& skier, const QString& jump, int64_t frame, const QString& video) const
-    {
-        return Line(ContactFrameLine(clock.now(), {skier, jump}, frame, video));
-    }
     static QByteArray sessionLine(const QString& time)
     {
         return Line(QStringLiteral("07-03-2026    %1      Rampscope Measurement Session started  ").arg(time));
     }
-
-    QString logPath() const { return videoDir + QStringLiteral("/JumpMeasurementLog070326.txt"); }
-    QString resultsPath() const { return videoDir + QStringLiteral("/JumpMeasurementResults070326.txt"); }
 };
 
 // A new station's first day, as the README walks through it: the

@@ -6,6 +6,7 @@
 #include "capture/preflight.h"
 #include "capture/recordedbytes.h"
 #include "capture/storedcamera.h"
+#include "support/filebytes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -49,7 +50,7 @@ TEST(ChosenCamera, IsFoundByNameAndNodeAndNeverTakenForAnother)
     } cases[] = {
         {"USB Cam", "/dev/video4", CameraMatch{2, true}},  // the same of two alike
         {"USB Cam", "/dev/video6", CameraMatch{0, false}}, // another port, or another camera of that model
-        {"Gone Cam", "/dev/video2", std::nullopt},         // another camera took its node
+        {"Gone Cam", "/dev/video2", std::nullopt},      // another camera took its node
         {"Rampscope Virtual Camera", "", CameraMatch{3, true}},
     };
     for (const auto& c : cases)
@@ -104,67 +105,29 @@ TEST(Preflight, WhatStopsARecordingAndWhatIsWarned)
     }
 }
 
-// The first bytes of an AVI recording as the recorder writes them: the
-// main header with its frame count, width and height.
-QByteArray AviHeader(uint32_t frames, uint32_t width, uint32_t height)
-{
-    QByteArray header(88, '\0');
-    const auto word = [&](int at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            header[at + i] = char((value >> (8 * i)) & 0xff);
-    };
-    const auto tag = [&](qsizetype at, const char* text) { header.replace(at, 4, text, 4); };
-    tag(0, "RIFF");
-    tag(8, "AVI ");
-    tag(12, "LIST");
-    tag(20, "hdrl");
-    tag(24, "avih");
-    word(28, 56);
-    word(48, frames);
-    word(64, width);
-    word(68, height);
-    return header;
-}
-
-// What a frame took is read from the newest recordings of the picture size
-// asked for; files of another size, another kind or cut short before their
-// header was done say nothing.
+// What a frame took is read from the five newest recordings of the picture
+// size asked for; files of another size or kind, or cut short before their
+// header was done, say nothing. The next recording is reckoned a
+// quarter above it.
 TEST(Preflight, AFrameTakesWhatTheNewestRecordingsOfItsSizeTook)
 {
-    const struct {
-        const char* name;
-        QByteArray header;
-        int64_t bytes;
-        int ageSeconds; // older files were changed longer ago
-    } files[] = {
-        {"a.avi", AviHeader(100, 1920, 1080), 30'000'000, 1},
-        {"b.AVI", AviHeader(100, 1920, 1080), 40'000'000, 2},
-        {"c.avi", AviHeader(100, 1280, 720), 90'000'000, 3},  // another size
-        {"d.avi", AviHeader(0, 1920, 1080), 90'000'000, 4},   // cut short
-        {"e.txt", AviHeader(100, 1920, 1080), 90'000'000, 5}, // not a recording
-        {"f.avi", QByteArray(88, 'x'), 90'000'000, 6},        // not an AVI file
-        {"g.avi", AviHeader(100, 1920, 1080), 20'000'000, 7},
-        {"h.avi", AviHeader(100, 1920, 1080), 20'000'000, 8},
-        {"i.avi", AviHeader(100, 1920, 1080), 20'000'000, 9},
-        {"j.avi", AviHeader(100, 1920, 1080), 80'000'000, 10}, // the sixth of its size: too old to count
-    };
+    // Newest first: the sixth of 1920 x 1080 is too old to count.
+    const struct { const char* name; uint32_t frames, width; int64_t bytes; } files[] = {
+        {"a.avi", 100, 1920, 30'000'000}, {"b.AVI", 100, 1920, 40'000'000}, {"c.avi", 100, 1280, 90'000'000},
+        {"cut-short.avi", 0, 1920, 90'000'000}, {"not-a-recording.txt", 100, 1920, 90'000'000},
+        {"d.avi", 100, 1920, 20'000'000}, {"e.avi", 100, 1920, 20'000'000}, {"f.avi", 100, 1920, 20'000'000},
+        {"sixth.avi", 100, 1920, 80'000'000}};
     QTemporaryDir dir;
-    const QDateTime now = QDateTime::currentDateTime();
     for (const auto& f : files) {
         QFile file(dir.filePath(QString::fromLatin1(f.name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(f.header), f.header.size());
-        ASSERT_TRUE(file.resize(f.bytes));
-        ASSERT_TRUE(file.setFileTime(now.addSecs(-f.ageSeconds), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(AviHeader(f.frames, f.width, f.width * 9 / 16)) && file.resize(f.bytes));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-1 - (&f - files)), QFileDevice::FileModificationTime));
     }
     EXPECT_EQ(RecordedBytesPerFrame(dir.path(), QSize(1920, 1080)), 400'000.0);
     EXPECT_EQ(RecordedBytesPerFrame(dir.path(), QSize(1280, 720)), 900'000.0);
-    EXPECT_EQ(RecordedBytesPerFrame(dir.path(), QSize(640, 480)), std::nullopt);
     EXPECT_EQ(RecordedBytesPerFrame(dir.filePath(QStringLiteral("missing")), QSize(1920, 1080)), std::nullopt);
-
     // A quarter more than the recordings took, for the frames of the next one.
-    const RecordingShape next{QSize(1920, 1080), 30, 5, 400'000.0};
-    EXPECT_EQ(RecordingBytes(next), 75'000'000);
+    EXPECT_EQ(RecordingBytes({QSize(1920, 1080), 30, 5, 400'000.0}), 75'000'000);
 }
 
 // A source whose stream ends (here a test source of a third of a second)

@@ -1,9 +1,7 @@
 #include "capture/attempts.h"
 #include "capture/capturenaming.h"
-
 #include "common/textfile.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -46,37 +44,28 @@ TEST(CaptureNaming, NeverOverAnExistingRecording)
 // Should the file exist anyway, the "X" name goes on at its own next attempt.
 TEST(CaptureNaming, AnXNameTakesItsOwnNextAttempt)
 {
-    const FileExists exists = [](const QString& path) { return path == QLatin1String("/v/Annjump2.avi"); };
-    const CaptureName free = FreeCaptureName(QStringLiteral("/v"), QStringLiteral("Ann"), QStringLiteral("2"), exists,
-                                             [](const QString& name) {
-                                                 return name == QLatin1String("XAnn") ? QStringLiteral("3")
-                                                                                      : QStringLiteral("1");
-                                             });
+    const CaptureName free = FreeCaptureName(QStringLiteral("/v"), QStringLiteral("Ann"), QStringLiteral("2"),
+                                             [](const QString& path) { return path == QLatin1String("/v/Annjump2.avi"); },
+                                             [](const QString& name) { return QString::number(name == QLatin1String("XAnn") ? 3 : 1); });
     EXPECT_EQ(free.path, QStringLiteral("/v/XAnnjump3.avi"));
-    EXPECT_TRUE(free.changed);
 }
 
-// The attempts a skier took are read from every line that names them: the
-// picture lines of the log too, the results file missing, a number typed
-// above them kept.
+// The attempts a skier took are read from every record of the day: the
+// recordings (the name in any letters), today's result lines (a pass too)
+// and log lines (picture lines too); a number typed above them is kept.
 TEST(Attempts, ReadFromEveryRecordOfTheDay)
 {
     QTemporaryDir dir;
-    AttemptRecords records{dir.path(), dir.filePath(QStringLiteral("none.txt")), dir.filePath(QStringLiteral("log.txt")),
-                           QDate(2026, 7, 3)};
-    ASSERT_TRUE(AppendLines(records.logFilePath,
-                            {QStringLiteral("07-03-2026    08:10:00      Skier: Bo Berg      Jump:  6      Distance:  "
-                                            "40.1m            File: /c/Bo Bergjump6.bmp"),
-                             QStringLiteral("07-03-2026    08:12:00      Rampscope Measurement Session started  ")}));
-    const struct {
-        const char* skier;
-        const char* typed;
-        const char* next;
-    } cases[] = {{"Bo Berg", "", "7"}, {" bo berg ", "1", "7"}, {"Bo Berg", "9", "9"}, {"Bo", "", "1"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(NextAttemptText(QString::fromLatin1(c.skier), records, QString::fromLatin1(c.typed)),
-                  QString::fromLatin1(c.next))
-            << c.skier << " " << c.typed;
+    const AttemptRecords records{dir.path(), dir.filePath("results.txt"), dir.filePath("log.txt"), QDate(2026, 7, 3)};
+    ASSERT_TRUE(AppendLines(records.resultsFilePath, {"07-03-2026 08:10:00 Ann  jump  2 -   (IWSF)  (AWSA)Pass ( 0/ 0) ( 0/ 0) ()",
+                                                      "07-03-2026 08:11:00 Ann Lee  jump 5 -  40.1m  (IWSF) 132ft  (AWSA)",
+                                                      "07-02-2026 08:10:00 Cy  jump 3 -  40.1m  (IWSF) 132ft  (AWSA)"}));
+    ASSERT_TRUE(AppendLines(records.logFilePath, {"07-03-2026    08:10:00      Skier: Bo Berg      Jump:  6      Distance:  40.1m            File: /c/Bo Bergjump6.bmp"}));
+    ASSERT_TRUE(AppendLines(dir.filePath("dijump4.avi"), {}));
+    const char* const cases[][3] = {{"Ann", "", "3"},     {"Ann Lee", "", "6"},    {"Cy", "", "1"}, // Cy's were yesterday
+                                    {"Bo Berg", "", "7"}, {" bo berg ", "1", "7"}, {"Bo Berg", "9", "9"}, {"Di", "", "5"}};
+    for (const auto& [skier, typed, next] : cases)
+        EXPECT_EQ(NextAttemptText(skier, records, typed), QString::fromLatin1(next)) << skier;
 }
 
 TEST(CaptureNaming, MiddleOfRecordingRoundsHalfToEven)

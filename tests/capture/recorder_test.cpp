@@ -3,10 +3,10 @@
 // before it, and a recording cut short must keep its whole frames.
 #include "capture/avirecorder.h"
 #include "capture/recordedbytes.h"
+#include "support/filebytes.h"
 #include "video/avifile.h"
 #include "video/framedecoder.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,12 +106,8 @@ TEST_P(RecorderSlots, EachPictureLandsInTheSlotOfItsTime)
     EXPECT_EQ(AviInfoFrameRate(*info), c.rate);
     EXPECT_TRUE(info->capabilities & AviFileInfo::allKeyFrames);
     // The recording check reads the same figures from the file's first bytes.
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::optional<AviHeaderFigures> figuresInHeader = ReadAviHeaderFigures(file.read(88));
-    ASSERT_TRUE(figuresInHeader.has_value());
-    EXPECT_EQ(figuresInHeader->size, QSize(width, height));
-    EXPECT_EQ(figuresInHeader->frames, int64_t(c.expectedPictures.size()));
+    const AviHeaderFigures header = ReadAviHeaderFigures(FileBytes(path).left(88)).value_or(AviHeaderFigures{});
+    EXPECT_EQ(std::pair(header.size, header.frames), std::pair(QSize(width, height), int64_t(c.expectedPictures.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(

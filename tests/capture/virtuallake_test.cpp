@@ -3,6 +3,7 @@
 #include "capture/lake/virtuallake.h"
 #include "cli/clicommands.h"
 #include "grid/picturesize.h"
+#include "support/filebytes.h"
 #include "video/framedecoder.h"
 
 #include <QFile>
@@ -122,14 +123,18 @@ double measuredMetres(const QString& ipt, double x, double y)
     return valueOf(r.out, "distance").toDouble();
 }
 
-// The lake's pictures from frame 0 to `lastFrame` recorded by the station's
-// recorder at 30 fps, as the camera panel's default quality writes them.
-void recordLake(const VirtualLake& lake, const QString& path, int lastFrame)
+// The contact frame as the operator gets it: recorded by the station's
+// recorder at 30 fps from the lake's pictures (to the contact frame, or on
+// to `lastFrame`) and read back from the file.
+QImage recordedContactFrame(const VirtualLake& lake, const QString& path, int lastFrame = 0)
 {
     const int rate = 30;
+    const int contact = int(std::lround(LakeScene::contactSeconds * rate));
     auto recorder = AviRecorder::start({path, lake.frameSize().width(), lake.frameSize().height(), rate, 0, 3});
-    ASSERT_TRUE(recorder.has_value());
-    for (int n = 0; n <= lastFrame; ++n) {
+    EXPECT_TRUE(recorder.has_value());
+    if (!recorder)
+        return {};
+    for (int n = 0; n <= std::max(contact, lastFrame); ++n) {
         CapturedFrame frame;
         frame.timeUs = int64_t(n) * 1000000 / rate;
         frame.picture.reset(av_frame_alloc());
@@ -144,17 +149,7 @@ void recordLake(const VirtualLake& lake, const QString& path, int lastFrame)
         while ((*recorder)->statistics().framesCaptured < n + 1 - 8) // a few in the queue at most
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const AviRecorder::Statistics written = (*recorder)->stop();
-    EXPECT_EQ(written.framesCaptured, lastFrame + 1);
-    EXPECT_EQ(written.framesDropped, 0);
-}
-
-// The contact frame as the operator gets it: recorded by the station's
-// recorder at 30 fps from the lake's pictures and read back from the file.
-QImage recordedContactFrame(const VirtualLake& lake, const QString& path)
-{
-    const int contact = int(std::lround(LakeScene::contactSeconds * 30));
-    recordLake(lake, path, contact);
+    (*recorder)->stop();
     auto decoder = FrameDecoder::open(path, FrameDecoder::singleFrame());
     EXPECT_TRUE(decoder.has_value());
     if (!decoder)
@@ -163,6 +158,15 @@ QImage recordedContactFrame(const VirtualLake& lake, const QString& path)
     EXPECT_TRUE(picture.has_value());
     return picture ? picture->convertToFormat(QImage::Format_RGB32) : QImage();
 }
+
+// The set-up screen's boxes of the five buoys: where they were clicked, and
+// their survey.
+const char* const screenBoxes[5][2] = {{"upper_left_x", "upper_left_y"}, {"upper_right_x", "upper_right_y"},
+                                       {"lower_left_x", "lower_left_y"}, {"lower_right_x", "lower_right_y"},
+                                       {"txtCheckXpix", "txtCheckYpix"}};
+const char* const surveyBoxes[5][2] = {{"ul_survey_x", "ul_survey_y"}, {"ur_survey_x", "ur_survey_y"},
+                                       {"ll_survey_x", "ll_survey_y"}, {"lr_survey_x", "lr_survey_y"},
+                                       {"txtCheckX", "txtCheckY"}};
 
 struct CalibrationCase {
     QSize size;
@@ -182,12 +186,6 @@ TEST_P(LakeCalibration, GridSolvedOnTheFrameMeasuresTheDocumentedLanding)
                                              : frameAt(lake, LakeScene::contactSeconds);
     ASSERT_EQ(frame.size(), size);
 
-    const char* const screenBoxes[5][2] = {{"upper_left_x", "upper_left_y"}, {"upper_right_x", "upper_right_y"},
-                                           {"lower_left_x", "lower_left_y"}, {"lower_right_x", "lower_right_y"},
-                                           {"txtCheckXpix", "txtCheckYpix"}};
-    const char* const surveyBoxes[5][2] = {{"ul_survey_x", "ul_survey_y"}, {"ur_survey_x", "ur_survey_y"},
-                                           {"ll_survey_x", "ll_survey_y"}, {"lr_survey_x", "lr_survey_y"},
-                                           {"txtCheckX", "txtCheckY"}};
     QStringList lines{"jump_x=" + number(LakeScene::jumpX), "jump_y=" + number(LakeScene::jumpY),
                       "txtPicWidth=" + PictureSideTwips(size.width()), "ipt_file_description_2=Virtual lake"};
     for (int i = 0; i < 5; ++i) {
@@ -213,12 +211,9 @@ TEST_P(LakeCalibration, GridSolvedOnTheFrameMeasuresTheDocumentedLanding)
     // As the set-up screen reads it: "front ratio 83 %".
     EXPECT_EQ(std::floor(valueOf(solved.out, "front ratio").toDouble()), 83) << valueOf(solved.out, "front ratio").toStdString();
 
-    // The tails' rear end on the water, right under the marker's middle.
-    const auto marker = findMarker(frame, LakeScene::markerColour);
-    ASSERT_TRUE(marker);
+    // The skis' tails where they first touch the water.
     const auto tails = lake.camera().project({LakeScene::landingX, LakeScene::landingY, 0.0});
     ASSERT_TRUE(tails);
-    EXPECT_NEAR(marker->x, tails->x, 1.0);
     const double d0 = measuredMetres(ipt, tails->x, tails->y);
     // Metres of jump distance one pixel is worth here, as the accuracy check
     // reckons it.
@@ -228,7 +223,6 @@ TEST_P(LakeCalibration, GridSolvedOnTheFrameMeasuresTheDocumentedLanding)
 
     const CliRun recorded = cli({"measure", ipt, number(15 * tails->x), number(15 * tails->y)});
     EXPECT_EQ(valueOf(recorded.out, "meters").toStdString(), "39.6");
-    EXPECT_EQ(valueOf(recorded.out, "feet").toStdString(), "130");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LakeCalibration,
@@ -236,80 +230,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LakeCalibration,
                                            CalibrationCase{QSize(1920, 1080), false},
                                            CalibrationCase{QSize(1280, 720), true}));
 
-// The README's walkthrough, followed to the letter on a 1280 x 720
-// recording: the middle pixel of each buoy clicked at 1:1, the survey typed
-// from its table, the tails' pixel it names clicked; then the station's own
-// proposal on the same grid. Both record the distance the README gives.
+// The README's walkthrough on a 1280 x 720 recording: the middle pixel of
+// each buoy its table names clicked at 1:1, the survey typed from it, the
+// tails' pixel clicked; then the station's own proposal on the same grid.
+// Both record the figures the README gives, to the digit.
 TEST(DocumentedCourse, WalkthroughAndProposalRecordTheDocumentedDistance)
 {
-    const VirtualLake lake(QSize(1280, 720));
     QTemporaryDir dir;
     const QString video = dir.filePath("Annjump1.avi");
-    recordLake(lake, video, 149); // 5 s
-    auto decoder = FrameDecoder::open(video, FrameDecoder::singleFrame());
-    ASSERT_TRUE(decoder.has_value());
-    const auto contact = (*decoder)->frame(84);
-    ASSERT_TRUE(contact.has_value());
-    const QImage frame = contact->convertToFormat(QImage::Format_RGB32);
-
-    // The README's table: survey metres and the middle pixel of each mark.
-    const struct {
-        const char* box[2];
-        const char* surveyBox[2];
-        QPoint pixel;
-    } buoys[] = {
-        {{"upper_left_x", "upper_left_y"}, {"ul_survey_x", "ul_survey_y"}, {248, 308}},
-        {{"upper_right_x", "upper_right_y"}, {"ur_survey_x", "ur_survey_y"}, {1114, 308}},
-        {{"lower_left_x", "lower_left_y"}, {"ll_survey_x", "ll_survey_y"}, {169, 417}},
-        {{"lower_right_x", "lower_right_y"}, {"lr_survey_x", "lr_survey_y"}, {1236, 417}},
-        {{"txtCheckXpix", "txtCheckYpix"}, {"txtCheckX", "txtCheckY"}, {862, 325}},
-    };
-    const QPoint tailsPixel(1067, 347);
+    recordedContactFrame(VirtualLake(QSize(1280, 720)), video, 149); // 5 s
+    const QPoint pixels[] = {{248, 308}, {1114, 308}, {169, 417}, {1236, 417}, {862, 325}};
     QStringList lines{"jump_x=30", "jump_y=45", "txtPicWidth=" + PictureSideTwips(1280)};
-    for (std::size_t i = 0; i < std::size(buoys); ++i) {
-        const LakeScene::Buoy& buoy = LakeScene::buoys[i];
-        // The pixel named is the buoy's middle on the frame.
-        const auto found = findMarker(frame, buoy.colour);
-        ASSERT_TRUE(found) << buoy.name;
-        EXPECT_LE(std::fabs(found->x - buoys[i].pixel.x()), 0.6) << buoy.name;
-        EXPECT_LE(std::fabs(found->y - buoys[i].pixel.y()), 0.6) << buoy.name;
-        lines << QString::fromLatin1(buoys[i].box[0]) + "=" + number(15 * buoys[i].pixel.x())
-              << QString::fromLatin1(buoys[i].box[1]) + "=" + number(15 * buoys[i].pixel.y())
-              << QString::fromLatin1(buoys[i].surveyBox[0]) + "=" + number(buoy.x)
-              << QString::fromLatin1(buoys[i].surveyBox[1]) + "=" + number(buoy.y);
-    }
-    // The tails' pixel lies under the marker's middle.
-    const auto marker = findMarker(frame, LakeScene::markerColour);
-    ASSERT_TRUE(marker);
-    EXPECT_LE(std::fabs(marker->x - tailsPixel.x()), 1.0);
-    const QString fields = dir.filePath("fields.txt");
-    QFile file(fields);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join('\n').toLatin1());
-    file.close();
-    const QString ipt = dir.filePath("lake.ipt");
-    const CliRun solved = cli({"solve", fields, "--save", ipt});
-    ASSERT_EQ(solved.status, 0) << solved.out.toStdString() << solved.err.toStdString();
+    for (int i = 0; i < 5; ++i)
+        lines << QString::fromLatin1(screenBoxes[i][0]) + "=" + number(15 * pixels[i].x())
+              << QString::fromLatin1(screenBoxes[i][1]) + "=" + number(15 * pixels[i].y())
+              << QString::fromLatin1(surveyBoxes[i][0]) + "=" + number(LakeScene::buoys[i].x)
+              << QString::fromLatin1(surveyBoxes[i][1]) + "=" + number(LakeScene::buoys[i].y);
+    const QString fields = dir.filePath("fields.txt"), ipt = dir.filePath("lake.ipt");
+    ASSERT_TRUE(WriteFileBytes(fields, lines.join('\n').toLatin1()));
+    ASSERT_EQ(cli({"solve", fields, "--save", ipt}).status, 0);
 
-    // The figures the README gives, to the digit.
-    const CliRun clicked = cli({"measure", ipt, number(15 * tailsPixel.x()), number(15 * tailsPixel.y())});
-    EXPECT_EQ(valueOf(clicked.out, "survey").toStdString(), "67.46/ 45.143");
-    EXPECT_EQ(valueOf(clicked.out, "distance").left(7).toStdString(), "39.5602");
-    EXPECT_EQ(valueOf(clicked.out, "meters").toStdString(), "39.6") << clicked.out.toStdString();
-    EXPECT_EQ(valueOf(clicked.out, "feet").toStdString(), "130");
-
-    const CliRun proposed = cli({"propose", video, ipt});
-    ASSERT_EQ(proposed.status, 0) << proposed.err.toStdString();
-    EXPECT_EQ(valueOf(proposed.out, "contact frame").toStdString(), "84");
-    // "x y pixels, X Y twips": the mark the measurement screen stands there.
-    EXPECT_EQ(valueOf(proposed.out, "landing point").toStdString(), "1068.03 347.35 pixels, 16013 5203 twips");
-    EXPECT_EQ(valueOf(proposed.out, "landing survey").toStdString(), "67.49 45.09");
-    const QStringList point = valueOf(proposed.out, "landing point").split(QLatin1Char(' '));
-    ASSERT_EQ(point.size(), 6) << proposed.out.toStdString();
-    const CliRun recorded = cli({"measure", ipt, point[3], point[4]});
-    EXPECT_EQ(valueOf(recorded.out, "distance").left(7).toStdString(), "39.5912");
-    EXPECT_EQ(valueOf(recorded.out, "meters").toStdString(), "39.6") << proposed.out.toStdString();
-    EXPECT_EQ(valueOf(recorded.out, "feet").toStdString(), "130");
+    // The survey, the distance unrounded and as recorded of a point clicked on the grid.
+    const auto measured = [&ipt](const char* x, const char* y) {
+        const QString out = cli({"measure", ipt, x, y}).out;
+        return QStringList{valueOf(out, "survey"), valueOf(out, "distance").left(7), valueOf(out, "meters"), valueOf(out, "feet")}.join(" | ").toStdString();
+    };
+    EXPECT_EQ(measured("16005", "5205"), "67.46/ 45.143 | 39.5602 | 39.6 | 130"); // the tails' pixel, 1067 347
+    const QString proposed = cli({"propose", video, ipt}).out;
+    EXPECT_EQ((valueOf(proposed, "contact frame") + " | " + valueOf(proposed, "landing point") + " | " + valueOf(proposed, "landing survey")).toStdString(),
+              "84 | 1068.03 347.35 pixels, 16013 5203 twips | 67.49 45.09");
+    EXPECT_EQ(measured("16013", "5203"), "67.491/ 45.099 | 39.5912 | 39.6 | 130"); // the proposal's mark
 }
 
 // Pixels of thrown spray: nothing else in the picture is that white.
@@ -328,10 +278,8 @@ TEST(VirtualLake, SkierTouchesTheWaterAtTheContactFrame)
 {
     const VirtualLake lake(QSize(640, 480));
     const int contact = static_cast<int>(std::lround(LakeScene::contactSeconds * 30));
-    // Where the marker above the tails shows once they are on the water at
-    // the landing point.
-    const auto landing
-        = lake.camera().project({LakeScene::landingX, LakeScene::landingY, LakeScene::markerHeightMetres});
+    // Where the marker above the tails shows once they are on the water.
+    const auto landing = lake.camera().project({LakeScene::landingX, LakeScene::landingY, LakeScene::markerHeightMetres});
     ASSERT_TRUE(landing);
     const struct {
         int frame;

@@ -45,6 +45,8 @@ void ScriptedDialogs::clear()
 OperatorDialogs::Answer ScriptedDialogs::message(const QString& text, const QString& title, Icon icon,
                                                  Buttons buttons, std::optional<Answer> defaultButton)
 {
+    if (whenMessageShown)
+        whenMessageShown();
     m_shown.push_back({Kind::Message, text, title.isEmpty() ? applicationTitle() : title, icon, buttons,
                        defaultButton, {}, {}, 0});
     if (buttons == Buttons::Ok && (m_answers.empty() || m_answers.front() != Answer::Ok))

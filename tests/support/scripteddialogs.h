@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
     ScriptedDialogs& chooseFile(const QString& path); // empty path = cancel; folder choosers too
 
     const std::vector<Shown>& shown() const { return m_shown; }
+    std::function<void()> whenMessageShown; // a look at the screen behind each message box as it comes up
     QStringList texts() const; // the text of every box shown, in order
     bool allAnswersUsed() const { return m_answers.empty() && m_inputs.empty() && m_files.empty(); }
     void clear();

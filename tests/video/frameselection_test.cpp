@@ -1,6 +1,7 @@
-#include "video/frameselection.h"
-#include "video/replayloop.h"
 #include "measure/jump.h"
+#include "video/frameselection.h"
+#include "video/refusedrecordings.h"
+#include "video/replayloop.h"
 #include "video/skiernamefix.h"
 
 #include "support/filebytes.h"
@@ -292,33 +293,18 @@ TEST(ReplayLoop, NoLoopActiveDoesNothing)
 // ---------------------------------------------------------------------------
 // Skier-name fix
 
-// The recording the capture screen named XAnn's jump 3 to keep an existing
-// file, as the frame selection screen holds it.
-Jump recordedAsXAnn(const QString& path, const QString& attempt)
-{
-    Jump jump;
-    jump.skier = QStringLiteral("XAnn");
-    jump.attempt = attempt;
-    jump.recordingPath = path;
-    return jump;
-}
-
 // The next attempt of each skier, as the day's records would give it.
-QString nextAttemptOf(const QString& name)
-{
-    return name == QLatin1String("Ann") ? QStringLiteral("2") : QStringLiteral("1");
-}
+QString nextAttemptOf(const QString& name) { return QString::number(name == QLatin1String("Bob") ? 4 : 1); }
 
-TEST(SkierNameFix, EmptyAnswersAreAskedAgainThenTheSkiersNextAttempt)
+TEST(SkierNameFix, EmptyAnswersAreAskedAgainThenJumpOne)
 {
     ScriptedDialogs dialogs;
     dialogs.type(QString()).cancelInput().type(QStringLiteral("Ann"));
-    const FixedSkierName fixed = AskFixedSkierName(
-        dialogs, QStringLiteral("/v/"), recordedAsXAnn(QStringLiteral("/v/XAnnjump3.avi"), QStringLiteral("3")),
-        nextAttemptOf, [](const QString&) { return false; });
+    const FixedSkierName fixed = AskFixedSkierName(dialogs, QStringLiteral("/v/"), JumpOfRecordedVideo(QStringLiteral("/v/XAnnjump3.avi"), 30, 1),
+                                                   nextAttemptOf,
+                                                   [](const QString&) { return false; });
     EXPECT_EQ(fixed.name, QStringLiteral("Ann"));
-    EXPECT_EQ(fixed.attempt, QStringLiteral("2"));
-    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Annjump2.avi"));
+    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Annjump1.avi"));
     ASSERT_EQ(dialogs.shown().size(), 3u);
     EXPECT_EQ(dialogs.shown()[0].text, FixSkierNamePrompt());
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Fix the skier's name"));
@@ -331,16 +317,16 @@ TEST(SkierNameFix, EmptyAnswersAreAskedAgainThenTheSkiersNextAttempt)
                              "be. "));
 }
 
-TEST(SkierNameFix, AnExistingFileAsksAgain)
+TEST(SkierNameFix, AnExistingFileAsksAgainWithThePassNumber)
 {
     ScriptedDialogs dialogs;
     dialogs.type(QStringLiteral("Ann")).type(QString()).type(QStringLiteral("Bob"));
-    const QSet<QString> existing{QStringLiteral("/v/Annjump2.avi")};
+    const QSet<QString> existing{QStringLiteral("/v/Annjump1.avi")};
     const FixedSkierName fixed = AskFixedSkierName(
-        dialogs, QStringLiteral("/v"), recordedAsXAnn(QStringLiteral("/v/XAnnjump3.avi"), QStringLiteral("3")),
+        dialogs, QStringLiteral("/v"), JumpOfRecordedVideo(QStringLiteral("/v/XAnnjump3.avi"), 30, 1),
         nextAttemptOf, [&](const QString& path) { return existing.contains(path); });
     EXPECT_EQ(fixed.name, QStringLiteral("Bob"));
-    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Bobjump1.avi"));
+    EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/Bobjump4.avi")); // Bob's next attempt, not XAnn's
     ASSERT_EQ(dialogs.shown().size(), 3u);
     EXPECT_EQ(dialogs.shown()[1].text,
               QStringLiteral("I am sorry, there is an existing file using that name and jump.  Please try again "));
@@ -351,11 +337,10 @@ TEST(SkierNameFix, TheRecordingsOwnPathDoesNotLoop)
 {
     ScriptedDialogs dialogs;
     dialogs.type(QStringLiteral("XAnn"));
-    const FixedSkierName fixed = AskFixedSkierName(
-        dialogs, QStringLiteral("/v"), recordedAsXAnn(QStringLiteral("/v/XAnnjump1.avi"), QStringLiteral("1")),
-        nextAttemptOf, [](const QString&) { return true; });
+    const FixedSkierName fixed = AskFixedSkierName(dialogs, QStringLiteral("/v"), JumpOfRecordedVideo(QStringLiteral("/v/XAnnjump1.avi"), 30, 1),
+                                                   nextAttemptOf,
+                                                   [](const QString&) { return true; });
     EXPECT_EQ(fixed.videoPath, QStringLiteral("/v/XAnnjump1.avi"));
-    EXPECT_EQ(fixed.attempt, QStringLiteral("1"));
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
@@ -375,6 +360,25 @@ TEST(SkierNameFix, RenameMovesTheRecordingOrSaysWhy)
     const auto failed = RenameRecording(recorded, dir.filePath(QStringLiteral("other.avi")));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().path, recorded);
+}
+
+// The recordings the operator refused: noted once each, read back by the
+// next run, deleted with their lines, the list gone when
+// empty; a recording that is not there is not noted.
+TEST(RefusedList, ARecordingIsNotedOnceAndGoesWithItsLine)
+{
+    QTemporaryDir dir;
+    const QString listPath = dir.filePath(QStringLiteral("RefusedRecordings.txt"));
+    RefusedRecordings list(listPath);
+    const QString a = dir.filePath(QStringLiteral("Annjump1.avi")), b = dir.filePath(QStringLiteral("Bo|Bjump1.avi"));
+    ASSERT_TRUE(WriteFileBytes(a, "RIFF") && WriteFileBytes(b, "RIFF"));
+    ASSERT_TRUE(list.mark(a) && list.mark(b) && list.mark(a));
+    EXPECT_EQ(RefusedRecordings(listPath).marked(), (QStringList{b, a}));
+    ASSERT_TRUE(list.remove(a));
+    EXPECT_EQ(list.marked(), QStringList{b});
+    ASSERT_TRUE(list.remove(b));
+    EXPECT_FALSE(QFile::exists(a) || QFile::exists(b) || QFile::exists(listPath));
+    EXPECT_EQ(list.mark(dir.filePath(QStringLiteral("Gonejump1.avi"))).error().reason, QStringLiteral("the recording is not there"));
 }
 
 } // namespace

@@ -384,8 +384,7 @@ TEST(AutomaticCapture, TheCaptureScreenRecordsTheSkierAndHandsTheRecordingOver)
                         [&](QSize size) -> std::expected<std::shared_ptr<TriggerWatch>, QString> {
                             asked.push_back(size);
                             return std::make_shared<RampWatch>(RampTrigger::create(grid, size).value());
-                        },
-                        nullptr, [] { return 1; }});
+                        }, nullptr, [] { return 1; }});
     std::vector<Recording> handed;
     QObject::connect(&screen, &PreviewForm::recordingFinished, &screen,
                      [&](const Recording& recording) { handed.push_back(recording); });

@@ -7,41 +7,109 @@
 
 #include <opencv2/imgproc.hpp>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <deque>
+#include <map>
+
 namespace {
+
+// Whole decoded pictures kept for going back: the close look at full size
+// comes after the quick look has passed its frames, and on a long group of
+// pictures each of them would otherwise be decoded again from its key frame.
+// About 100 MB at most whatever the recording's length: a window of the
+// latest pictures (70 of 1280 x 720, 30 of 1920 x 1080), references to what
+// the decoder made.
+class KeptPictures {
+public:
+    static constexpr std::int64_t budgetBytes = std::int64_t{96} << 20;
+
+    void keep(std::int64_t frame, const AVFrame& picture)
+    {
+        if (m_pictures.contains(frame))
+            return;
+        const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(picture.format), picture.width,
+                                                   picture.height, 1);
+        if (bytes <= 0 || bytes > budgetBytes)
+            return;
+        FramePtr shared = ShareFrame(&picture);
+        if (!shared)
+            return;
+        while (!m_order.empty() && m_bytes + bytes > budgetBytes) {
+            const auto oldest = m_pictures.find(m_order.front());
+            m_bytes -= oldest->second.bytes;
+            m_pictures.erase(oldest);
+            m_order.pop_front();
+        }
+        m_pictures.emplace(frame, Kept{std::move(shared), bytes});
+        m_order.push_back(frame);
+        m_bytes += bytes;
+    }
+
+    const AVFrame* find(std::int64_t frame) const
+    {
+        const auto kept = m_pictures.find(frame);
+        return kept == m_pictures.end() ? nullptr : kept->second.picture.get();
+    }
+
+private:
+    struct Kept {
+        FramePtr picture;
+        std::int64_t bytes = 0;
+    };
+    std::map<std::int64_t, Kept> m_pictures;
+    std::deque<std::int64_t> m_order; // oldest first
+    std::int64_t m_bytes = 0;
+};
 
 class DecodedRecording final : public RecordingFrames {
 public:
-    explicit DecodedRecording(std::unique_ptr<DecodeSession> session) : m_session(std::move(session)) {}
+    explicit DecodedRecording(std::unique_ptr<DecodeSession> session) : m_session(std::move(session))
+    {
+        // The analysis is counted in one core's time, decoder threads and all.
+        m_session->decodeOnOneThread();
+    }
 
     std::int64_t frameCount() const override { return m_session->index().frameCount(); }
     double framesPerSecond() const override { return av_q2d(m_session->frameRate()); }
     QSize frameSize() const override { return m_session->frameSize(); }
+    std::int64_t picturesDecoded() const override { return m_session->picturesDecoded(); }
 
     std::expected<QImage, QString> frame(std::int64_t n, int shift) override
     {
         if (n < 0 || n >= frameCount())
             return std::unexpected(QStringLiteral("frame %1 is outside the recording").arg(n));
         const int reduced = m_session->reduceDecoding(shift);
-        // A frame ahead of the last goes on decoding the run, which the
-        // session continues when that reaches it sooner than a new start: a
-        // long group of pictures is then decoded once, not again from its
-        // key frame for every frame looked at. Any other starts at its own
-        // picture (every MJPEG frame is one).
-        const bool ahead = n > m_last && reduced == m_lastReduction;
         QImage picture;
-        const auto decoded = m_session->decodeThrough(
-            n,
-            [&](std::int64_t shown, const AVFrame& decodedPicture) {
-                if (shown == n)
-                    picture = m_converter.toBgr(decodedPicture);
-            },
-            ahead ? DecodeSession::Pace::Everything : DecodeSession::Pace::OnlyWhatFrameNeeds);
-        if (!decoded)
-            return std::unexpected(decoded.error().text);
+        if (const AVFrame* kept = reduced == 0 ? m_kept.find(n) : nullptr) {
+            picture = m_converter.toBgr(*kept);
+        } else {
+            // A frame ahead of the last goes on decoding the run, which the
+            // session continues when that reaches it sooner than a new start.
+            // Any other starts a run at its key frame that skips what nothing
+            // refers to before it and then decodes every picture, so the
+            // frames after it follow (every MJPEG frame starts its own).
+            // Whole pictures passed on the way are kept, also those the
+            // decoder lets out ahead of frame n.
+            const bool ahead = n > m_last && reduced == m_lastReduction;
+            const auto decoded = m_session->decodeThrough(
+                n,
+                [&](std::int64_t shown, const AVFrame& decodedPicture) {
+                    if (reduced == 0)
+                        m_kept.keep(shown, decodedPicture);
+                    if (shown == n)
+                        picture = m_converter.toBgr(decodedPicture);
+                },
+                ahead ? DecodeSession::Pace::Everything : DecodeSession::Pace::FromFrame);
+            if (!decoded)
+                return std::unexpected(decoded.error().text);
+            m_last = n;
+            m_lastReduction = reduced;
+        }
         if (picture.isNull())
             return std::unexpected(QStringLiteral("frame %1 could not be converted").arg(n));
-        m_last = n;
-        m_lastReduction = reduced;
         if (const int turns = m_session->quarterTurns() % 4)
             picture = picture.transformed(QTransform().rotate(90.0 * turns));
         if (shift > reduced) {
@@ -61,6 +129,7 @@ public:
 private:
     std::unique_ptr<DecodeSession> m_session;
     PictureConverter m_converter;
+    KeptPictures m_kept;
     std::int64_t m_last = -2;
     int m_lastReduction = -1;
 };
@@ -69,7 +138,11 @@ private:
 
 std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(const QString& path)
 {
-    auto session = DecodeSession::open(path);
+    // Taken as indexed where the index found every picture whole: settling
+    // an AVI file's length by decoding its last frame would decode a long
+    // group of pictures once more before the reading starts. A last frame
+    // that still comes out broken fails the reading of that frame.
+    auto session = DecodeSession::open(path, nullptr, DecodeSession::Length::Indexed);
     if (!session)
         return std::unexpected(session.error().text);
     return std::make_unique<DecodedRecording>(std::move(*session));

@@ -5,12 +5,11 @@
 
 #include <QTransform>
 
-#include <opencv2/imgproc.hpp>
-
 extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -82,9 +81,17 @@ public:
         if (n < 0 || n >= frameCount())
             return std::unexpected(QStringLiteral("frame %1 is outside the recording").arg(n));
         const int reduced = m_session->reduceDecoding(shift);
+        // A codec that cannot decode small (all but MJPEG) is made small in
+        // the conversion.
+        const int factor = 1 << std::max(0, shift - reduced);
+        const auto convert = [&](const AVFrame& decoded) {
+            return factor == 1 ? m_converter.toBgr(decoded)
+                               : m_converter.toBgr(decoded, QSize((decoded.width + factor - 1) / factor,
+                                                                  (decoded.height + factor - 1) / factor));
+        };
         QImage picture;
         if (const AVFrame* kept = reduced == 0 ? m_kept.find(n) : nullptr) {
-            picture = m_converter.toBgr(*kept);
+            picture = convert(*kept);
         } else {
             // A frame ahead of the last goes on decoding the run, which the
             // session continues when that reaches it sooner than a new start.
@@ -100,7 +107,7 @@ public:
                     if (reduced == 0)
                         m_kept.keep(shown, decodedPicture);
                     if (shown == n)
-                        picture = m_converter.toBgr(decodedPicture);
+                        picture = convert(decodedPicture);
                 },
                 ahead ? DecodeSession::Pace::Everything : DecodeSession::Pace::FromFrame);
             if (!decoded)
@@ -112,17 +119,6 @@ public:
             return std::unexpected(QStringLiteral("frame %1 could not be converted").arg(n));
         if (const int turns = m_session->quarterTurns() % 4)
             picture = picture.transformed(QTransform().rotate(90.0 * turns));
-        if (shift > reduced) {
-            // A codec that cannot decode small: made small after decoding.
-            const QSize full = picture.size();
-            const int factor = 1 << (shift - reduced);
-            const cv::Mat from(full.height(), full.width(), CV_8UC3, picture.bits(), picture.bytesPerLine());
-            QImage small((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor,
-                         QImage::Format_BGR888);
-            cv::Mat to(small.height(), small.width(), CV_8UC3, small.bits(), small.bytesPerLine());
-            cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
-            picture = small;
-        }
         return picture;
     }
 

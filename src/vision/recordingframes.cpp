@@ -18,12 +18,12 @@ namespace {
 // Whole decoded pictures kept for going back: the close look at full size
 // comes after the quick look has passed its frames, and on a long group of
 // pictures each of them would otherwise be decoded again from its key frame.
-// About 100 MB at most whatever the recording's length: a window of the
-// latest pictures (70 of 1280 x 720, 30 of 1920 x 1080), references to what
-// the decoder made.
+// A bounded window whatever the recording's length (96 MB holds the latest
+// 70 pictures of 1280 x 720, 30 of 1920 x 1080): references to what the
+// decoder made.
 class KeptPictures {
 public:
-    static constexpr std::int64_t budgetBytes = std::int64_t{96} << 20;
+    explicit KeptPictures(std::int64_t budgetBytes) : m_budgetBytes(budgetBytes) {}
 
     void keep(std::int64_t frame, const AVFrame& picture)
     {
@@ -31,12 +31,12 @@ public:
             return;
         const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(picture.format), picture.width,
                                                    picture.height, 1);
-        if (bytes <= 0 || bytes > budgetBytes)
+        if (bytes <= 0 || bytes > m_budgetBytes)
             return;
         FramePtr shared = ShareFrame(&picture);
         if (!shared)
             return;
-        while (!m_order.empty() && m_bytes + bytes > budgetBytes) {
+        while (!m_order.empty() && m_bytes + bytes > m_budgetBytes) {
             const auto oldest = m_pictures.find(m_order.front());
             m_bytes -= oldest->second.bytes;
             m_pictures.erase(oldest);
@@ -61,11 +61,14 @@ private:
     std::map<std::int64_t, Kept> m_pictures;
     std::deque<std::int64_t> m_order; // oldest first
     std::int64_t m_bytes = 0;
+    const std::int64_t m_budgetBytes;
 };
 
 class DecodedRecording final : public RecordingFrames {
 public:
-    explicit DecodedRecording(std::unique_ptr<DecodeSession> session) : m_session(std::move(session))
+    DecodedRecording(std::unique_ptr<DecodeSession> session, std::int64_t keptBytes)
+        : m_session(std::move(session))
+        , m_kept(keptBytes)
     {
         // The analysis is counted in one core's time, decoder threads and all.
         m_session->decodeOnOneThread();
@@ -132,7 +135,8 @@ private:
 
 } // namespace
 
-std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(const QString& path)
+std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(const QString& path,
+                                                                             std::int64_t keptBytes)
 {
     // Taken as indexed where the index found every picture whole: settling
     // an AVI file's length by decoding its last frame would decode a long
@@ -141,5 +145,5 @@ std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(con
     auto session = DecodeSession::open(path, nullptr, DecodeSession::Length::Indexed);
     if (!session)
         return std::unexpected(session.error().text);
-    return std::make_unique<DecodedRecording>(std::move(*session));
+    return std::make_unique<DecodedRecording>(std::move(*session), keptBytes);
 }

@@ -35,9 +35,11 @@ public:
 // there. Reduced frames of MJPEG recordings are decoded small, which is
 // several times quicker than decoding them whole. Read in order, each
 // picture is decoded once on one thread, and the latest whole pictures
-// (about 100 MB) are kept, so going back to a frame passed shortly before
+// (`keptBytes`, about 100 MB) are kept, so going back to a frame passed shortly before
 // decodes nothing again, whatever the codec's groups of pictures.
 //
 // Fails with the station's message for a file that cannot be opened or
-// decoded.
-std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(const QString& path);
+// decoded. `keptBytes` bounds the whole pictures kept for going back.
+constexpr std::int64_t recordingFramesKeptBytes = std::int64_t{96} << 20;
+std::expected<std::unique_ptr<RecordingFrames>, QString>
+OpenRecordingFrames(const QString& path, std::int64_t keptBytes = recordingFramesKeptBytes);

@@ -25,10 +25,15 @@ class KeptPictures {
 public:
     explicit KeptPictures(std::int64_t budgetBytes) : m_budgetBytes(budgetBytes) {}
 
-    void keep(std::int64_t frame, const AVFrame& picture)
+    // A rough picture gives way to an exact one of the same frame.
+    void keep(std::int64_t frame, const AVFrame& picture, bool rough)
     {
-        if (m_pictures.contains(frame))
-            return;
+        if (const auto kept = m_pictures.find(frame); kept != m_pictures.end()) {
+            if (rough || !kept->second.rough)
+                return;
+            m_bytes -= kept->second.bytes;
+            m_pictures.erase(kept);
+        }
         const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(picture.format), picture.width,
                                                    picture.height, 1);
         if (bytes <= 0 || bytes > m_budgetBytes)
@@ -37,30 +42,36 @@ public:
         if (!shared)
             return;
         while (!m_order.empty() && m_bytes + bytes > m_budgetBytes) {
-            const auto oldest = m_pictures.find(m_order.front());
-            m_bytes -= oldest->second.bytes;
-            m_pictures.erase(oldest);
+            const auto [oldest, at] = m_order.front();
             m_order.pop_front();
+            if (const auto kept = m_pictures.find(oldest); kept != m_pictures.end() && kept->second.keptAt == at) {
+                m_bytes -= kept->second.bytes;
+                m_pictures.erase(kept);
+            }
         }
-        m_pictures.emplace(frame, Kept{std::move(shared), bytes});
-        m_order.push_back(frame);
+        m_pictures.emplace(frame, Kept{std::move(shared), bytes, rough, ++m_kept});
+        m_order.emplace_back(frame, m_kept);
         m_bytes += bytes;
     }
 
-    const AVFrame* find(std::int64_t frame) const
+    // Frame n's picture when kept, a rough one only where `rough` allows it.
+    const AVFrame* find(std::int64_t frame, bool rough) const
     {
         const auto kept = m_pictures.find(frame);
-        return kept == m_pictures.end() ? nullptr : kept->second.picture.get();
+        return kept == m_pictures.end() || (kept->second.rough && !rough) ? nullptr : kept->second.picture.get();
     }
 
 private:
     struct Kept {
         FramePtr picture;
         std::int64_t bytes = 0;
+        bool rough = false;
+        std::int64_t keptAt = 0;
     };
     std::map<std::int64_t, Kept> m_pictures;
-    std::deque<std::int64_t> m_order; // oldest first
+    std::deque<std::pair<std::int64_t, std::int64_t>> m_order; // frame and when kept, oldest first
     std::int64_t m_bytes = 0;
+    std::int64_t m_kept = 0;
     const std::int64_t m_budgetBytes;
 };
 
@@ -72,6 +83,12 @@ public:
     {
         // The analysis is counted in one core's time, decoder threads and all.
         m_session->decodeOnOneThread();
+        // Before any picture is decoded its form may be unknown: 4:2:0, as
+        // nearly every camera writes.
+        const QSize size = m_session->frameSize();
+        const std::int64_t bytes
+            = m_session->pictureBytes().value_or(std::int64_t{size.width()} * size.height() * 3 / 2);
+        m_allKept = bytes * m_session->index().frameCount() <= keptBytes;
     }
 
     std::int64_t frameCount() const override { return m_session->index().frameCount(); }
@@ -92,8 +109,13 @@ public:
                                : m_converter.toBgr(decoded, QSize((decoded.width + factor - 1) / factor,
                                                                   (decoded.height + factor - 1) / factor));
         };
+        // Pictures made small anyway need not be exact where the close look
+        // cannot find its frames kept anyway: decoded without the loop
+        // filter, which would not show at that size. Only exact pictures
+        // serve a frame asked for whole.
+        const bool rough = factor > 1 && !m_allKept;
         QImage picture;
-        if (const AVFrame* kept = reduced == 0 ? m_kept.find(n) : nullptr) {
+        if (const AVFrame* kept = reduced == 0 ? m_kept.find(n, rough) : nullptr) {
             picture = convert(*kept);
         } else {
             // A frame ahead of the last goes on decoding the run, which the
@@ -103,12 +125,13 @@ public:
             // frames after it follow (every MJPEG frame starts its own).
             // Whole pictures passed on the way are kept, also those the
             // decoder lets out ahead of frame n.
-            const bool ahead = n > m_last && reduced == m_lastReduction;
+            m_session->decodeRoughly(rough);
+            const bool ahead = n > m_last && reduced == m_lastReduction && rough == m_lastRough;
             const auto decoded = m_session->decodeThrough(
                 n,
                 [&](std::int64_t shown, const AVFrame& decodedPicture) {
                     if (reduced == 0)
-                        m_kept.keep(shown, decodedPicture);
+                        m_kept.keep(shown, decodedPicture, rough);
                     if (shown == n)
                         picture = convert(decodedPicture);
                 },
@@ -117,6 +140,7 @@ public:
                 return std::unexpected(decoded.error().text);
             m_last = n;
             m_lastReduction = reduced;
+            m_lastRough = rough;
         }
         if (picture.isNull())
             return std::unexpected(QStringLiteral("frame %1 could not be converted").arg(n));
@@ -131,6 +155,8 @@ private:
     KeptPictures m_kept;
     std::int64_t m_last = -2;
     int m_lastReduction = -1;
+    bool m_lastRough = false;
+    bool m_allKept = false; // every picture of the recording fits in the room kept
 };
 
 } // namespace

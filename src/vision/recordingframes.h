@@ -33,10 +33,13 @@ public:
 // A recorded video read through the station's frame-exact decoding: frame n
 // is the frame the frame selection screen shows as n, turned upright as
 // there. Reduced frames of MJPEG recordings are decoded small, which is
-// several times quicker than decoding them whole. Read in order, each
-// picture is decoded once on one thread, and the latest whole pictures
-// (`keptBytes`, about 100 MB) are kept, so going back to a frame passed shortly before
-// decodes nothing again, whatever the codec's groups of pictures.
+// several times quicker than decoding them whole; those of other codecs are
+// made small in the conversion. Read in order, each picture is decoded once,
+// on one thread, and the latest whole pictures are kept (`keptBytes`, about
+// 100 MB), so going back to a frame passed shortly before decodes nothing
+// again, whatever the codec's groups of pictures. Where the whole recording
+// does not fit in that room, pictures read small are decoded roughly (no
+// loop filter), and going back further decodes from the key frame once.
 //
 // Fails with the station's message for a file that cannot be opened or
 // decoded. `keptBytes` bounds the whole pictures kept for going back.

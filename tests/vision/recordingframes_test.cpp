@@ -7,8 +7,11 @@
 #include "vision/recordingframes.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -20,10 +23,12 @@ struct LongGroupCase {
     std::int64_t mostDecoded; // pictures the reading may decode
 };
 
-// The quick look reads every other frame small, then the close look goes
-// back and reads a run of frames whole. With room to keep them, nothing is
-// decoded twice; with room for a few, the close look decodes from the key
-// frame once, never again for each frame it reads.
+// The quick look reads every other frame small, then the close look reads
+// the last of them whole and goes back to read a run of frames whole. With
+// room to keep them all, nothing is decoded twice; with room for a few, the
+// quick look decodes roughly and the close look exactly from the key frame,
+// once for each going back: never again for each frame read, and never a
+// rough picture for a frame asked for whole.
 TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
 {
     constexpr int count = 90;
@@ -33,8 +38,8 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         {"H.264 AVI, one group", NumberedVideo::Codec::H264, "long.avi", recordingFramesKeptBytes, count},
         {"H.264 MP4, open groups", NumberedVideo::Codec::H264OpenGop, "long.mp4", recordingFramesKeptBytes, count},
         {"HEVC MP4, open groups", NumberedVideo::Codec::Hevc, "long.mov", recordingFramesKeptBytes, count},
-        {"H.264 AVI, room for 8", NumberedVideo::Codec::H264, "long.avi", 8 * picture, count + closeTo + 1},
-        {"HEVC MP4, room for 8", NumberedVideo::Codec::Hevc, "long.mov", 8 * picture, count + closeTo + 1},
+        {"H.264 AVI, room for 8", NumberedVideo::Codec::H264, "long.avi", 8 * picture, 3 * count},
+        {"HEVC MP4, room for 8", NumberedVideo::Codec::Hevc, "long.mov", 8 * picture, 3 * count},
     };
     for (const LongGroupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +71,10 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
             const QImage enlarged = small->scaled(QSize(320, 240), Qt::IgnoreAspectRatio, Qt::FastTransformation);
             EXPECT_EQ(NumberedVideo::ReadNumber(enlarged), n);
         }
-        for (std::int64_t n = closeFrom; n <= closeTo; ++n) {
+        std::vector<std::int64_t> close{count - 2};
+        for (std::int64_t n = closeFrom; n <= closeTo; ++n)
+            close.push_back(n);
+        for (const std::int64_t n : close) {
             SCOPED_TRACE(n);
             const auto whole = (*frames)->frame(n, 0);
             const auto onScreen = (*shown)->frame(n);

@@ -1,6 +1,7 @@
 // The analysis's reading of a recording: in its order, the frames the
 // station shows under the same numbers, each picture decoded once, on
 // long groups of pictures of every codec.
+#include "capture/codecwriter.h"
 #include "numberedvideo.h"
 #include "testvideos.h"
 #include "video/framedecoder.h"
@@ -84,6 +85,45 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         }
         EXPECT_LE((*frames)->picturesDecoded(), c.mostDecoded);
         EXPECT_GE((*frames)->picturesDecoded(), count / 2);
+    }
+}
+
+// A coarsely compressed recording, where the loop filter changes every
+// picture: read small first, a frame then asked for whole is the exact
+// picture the screen shows, never the rough one kept from the quick look.
+TEST(RecordingFrames, FrameAskedWholeIsExactAfterRoughQuickLook)
+{
+    constexpr int count = 40;
+    const QString path = QDir(TestVideos::ScratchDirectory()).filePath(QStringLiteral("coarse.mp4"));
+    {
+        auto writer = CodecWriter::open({path, QSize(320, 240), 30, CourseCodec::H264, count, 45});
+        ASSERT_TRUE(writer.has_value()) << writer.error().toStdString();
+        QImage picture(320, 240, QImage::Format_RGB32);
+        std::uint32_t seed = 7;
+        for (int n = 0; n < count; ++n) {
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int shade = ((x + 3 * n) / 16 + y / 16) % 2 ? 200 : 40;
+                    const int noise = static_cast<int>(seed >> 27);
+                    picture.setPixel(x, y, qRgb(shade + noise, shade - noise, (x + y + 5 * n) % 256));
+                }
+            ASSERT_TRUE((*writer)->write(picture).has_value());
+        }
+        ASSERT_TRUE((*writer)->finish().has_value());
+    }
+    auto frames = OpenRecordingFrames(path, 8 * 320 * 240 * 3 / 2);
+    ASSERT_TRUE(frames.has_value());
+    auto shown = FrameDecoder::open(path);
+    ASSERT_TRUE(shown.has_value());
+    for (std::int64_t n = 0; n < count; n += 2)
+        ASSERT_TRUE((*frames)->frame(n, 2).has_value());
+    for (const std::int64_t n : {count - 2, count - 3}) {
+        SCOPED_TRACE(n);
+        const auto whole = (*frames)->frame(n, 0);
+        const auto onScreen = (*shown)->frame(n);
+        ASSERT_TRUE(whole.has_value() && onScreen.has_value());
+        EXPECT_EQ(*whole, *onScreen);
     }
 }
 

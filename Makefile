@@ -27,6 +27,9 @@ bench: build
 	$(BUILD)/bench/rampscope-capture-bench $(BUILD)/src/cli/rampscope-cli $(BUILD)/bench/captures
 	$(BUILD)/bench/rampscope-screen-bench
 	$(BUILD)/bench/rampscope-vision-bench --courses 200
+	$(BUILD)/bench/rampscope-vision-bench --courses 20 --codec h264 --keyframe-seconds 2
+	$(BUILD)/bench/rampscope-vision-bench --courses 20 --codec h264 --keyframe-seconds 10
+	$(BUILD)/bench/rampscope-vision-bench --courses 20 --codec hevc --keyframe-seconds 2
 	$(BUILD)/bench/rampscope-trigger-bench --jumps 100 --quiet-minutes 30 --size 640x480
 
 # The Debian package: $(BUILD)/rampscope_<version>_<arch>.deb, for

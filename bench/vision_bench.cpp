@@ -9,6 +9,7 @@
 //   rampscope-vision-bench [--courses N] [--first-seed S] [--size WxH]
 //                          [--rate R] [--seconds S] [--keep FOLDER [--reuse]]
 //                          [--tails [--frames]]
+//                          [--codec mjpeg|h264|hevc [--keyframe-seconds S]]
 //
 // --tails adds, per course, where the finder's error on the water comes
 // from: the tails it saw on each frame against the near ski's true lower
@@ -66,6 +67,7 @@ struct Row {
     double chainDistanceMetres = -1.0; // through the grid of the buoys found
     QString jumpFailure;
     double seconds = 0.0;
+    double decodedPerFrame = 0.0; // pictures the analysis decoded per frame of the recording
 };
 
 QString describe(const JumpCourse& c)
@@ -203,6 +205,9 @@ int main(int argc, char** argv)
     double seconds = 6.0;
     QString keep;
     bool reuse = false;
+    CourseCodec codec = CourseCodec::Mjpeg;
+    QString codecName = QStringLiteral("mjpeg");
+    double keyFrameSeconds = 2.0;
     QStringList args = app.arguments().mid(1);
     const bool tails = args.removeAll(QStringLiteral("--tails")) > 0;
     const bool frameByFrame = args.removeAll(QStringLiteral("--frames")) > 0;
@@ -225,19 +230,30 @@ int main(int argc, char** argv)
             seconds = value.toDouble();
         else if (name == QLatin1String("--keep"))
             keep = value;
+        else if (name == QLatin1String("--codec")) {
+            codecName = value;
+            codec = value == QLatin1String("h264") ? CourseCodec::H264
+                : value == QLatin1String("hevc")   ? CourseCodec::Hevc
+                                                   : CourseCodec::Mjpeg;
+        } else if (name == QLatin1String("--keyframe-seconds"))
+            keyFrameSeconds = value.toDouble();
     }
     QTemporaryDir scratch;
     const QString folder = keep.isEmpty() ? scratch.path() : keep;
     QDir().mkpath(folder);
 
-    std::printf("%d courses from seed %llu, %d x %d at %d fps, %.1f s\n", courses,
-                static_cast<unsigned long long>(firstSeed), size.width(), size.height(), rate, seconds);
+    const QString codecText = codec == CourseCodec::Mjpeg
+        ? QStringLiteral("mjpeg")
+        : QStringLiteral("%1, a key frame every %2 s").arg(codecName).arg(keyFrameSeconds);
+    std::printf("%d courses from seed %llu, %d x %d at %d fps, %.1f s, %s\n", courses,
+                static_cast<unsigned long long>(firstSeed), size.width(), size.height(), rate, seconds,
+                qPrintable(codecText));
     std::printf("seed     buoys px  slots  contact  water m  along   across  nearer  dist m  chain m  cpu s  course\n");
     std::vector<Row> rows;
     for (int k = 0; k < courses; ++k) {
         Row row;
         row.seed = firstSeed + static_cast<std::uint64_t>(k);
-        auto trial = RecordTrial(row.seed, folder, size, rate, seconds, reuse);
+        auto trial = RecordTrial(row.seed, folder, size, rate, seconds, reuse, codec, keyFrameSeconds);
         if (!trial) {
             std::printf("%-8llu not recorded: %s\n", static_cast<unsigned long long>(row.seed),
                         qPrintable(trial.error()));
@@ -278,6 +294,8 @@ int main(int argc, char** argv)
         const auto proposal = frames && grid ? FindJump(**frames, *grid, &sightings)
                                              : std::unexpected(QStringLiteral("no grid"));
         row.seconds = processSeconds() - started;
+        if (frames && (*frames)->frameCount() > 0)
+            row.decodedPerFrame = double((*frames)->picturesDecoded()) / double((*frames)->frameCount());
         if (tails && proposal) {
             const TailBreakdown b = breakDown(*trial, *proposal, sightings, size, rate, frameByFrame);
             std::printf("tails %-8llu frames %2d+%-2d seen-edge %+.2f px (sd %.2f, before %+.2f) edge-model %+.2f px  "
@@ -321,7 +339,7 @@ int main(int argc, char** argv)
     const int n = static_cast<int>(rows.size());
     int buoysWithin = 0, buoysFound = 0, buoysOnContact = 0, wrongSlots = 0, exact = 0, withinOne = 0, found = 0, water = 0, distance = 0,
         chain = 0, chainTried = 0, quick = 0;
-    double slowest = 0.0, total = 0.0;
+    double slowest = 0.0, total = 0.0, decodedMost = 0.0, decodedTotal = 0.0;
     for (const Row& r : rows) {
         buoysFound += r.buoysFound;
         buoysOnContact += r.buoysOnContact;
@@ -337,6 +355,8 @@ int main(int argc, char** argv)
         slowest = std::max(slowest, r.seconds);
         total += r.seconds;
         quick += r.seconds < 0.5;
+        decodedMost = std::max(decodedMost, r.decodedPerFrame);
+        decodedTotal += r.decodedPerFrame;
     }
     std::printf("\n| goal | courses | hit rate |\n|---|---|---|\n");
     std::printf("| buoys: all five within 1 px, right slots (goal 95 %%) | %d | %.1f %% |\n", n, percent(buoysWithin, n));
@@ -349,8 +369,10 @@ int main(int argc, char** argv)
     std::printf("| jump distance within 0.3 m | %d | %.1f %% |\n", n, percent(distance, n));
     std::printf("| jump distance within 0.3 m, grid on the buoys found | %d | %.1f %% |\n", chainTried,
                 percent(chain, chainTried));
-    std::printf("| analysis under 0.5 s of one core | %d | %.1f %% (mean %.3f s, slowest %.3f s) |\n", n,
-                percent(quick, n), n ? total / n : 0.0, slowest);
+    std::printf("| analysis under 0.5 s of one core, %s | %d | %.1f %% (mean %.3f s, slowest %.3f s) |\n",
+                qPrintable(codecText), n, percent(quick, n), n ? total / n : 0.0, slowest);
+    std::printf("| pictures the analysis decoded per frame, %s | %d | mean %.2f, most %.2f |\n", qPrintable(codecText),
+                n, n ? decodedTotal / n : 0.0, decodedMost);
 
     const auto worst = [&](const char* title, auto key, int count) {
         std::vector<const Row*> order;

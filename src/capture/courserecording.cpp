@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -21,11 +22,38 @@ bool inPicture(QPointF p, QSize size)
     return p.x() >= 0.0 && p.y() >= 0.0 && p.x() <= size.width() && p.y() <= size.height();
 }
 
+// Films `frames` pictures of `render` through libavcodec's H.264 or HEVC
+// encoder: the JPEG quantiser's 2 (finest) to 31 as a constant rate factor
+// of 20 on.
+std::expected<void, QString> encode(const CourseRecordingSettings& settings, std::int64_t frames, int quantiser,
+                                    const std::function<void(double, QImage&)>& render)
+{
+    const int interval = std::max(1, static_cast<int>(std::lround(settings.keyFrameSeconds * settings.rate)));
+    auto opened = CodecWriter::open({settings.path, settings.size, settings.rate, settings.codec, interval,
+                                     std::clamp(18 + quantiser, 0, 51)});
+    if (!opened)
+        return std::unexpected(opened.error());
+    QImage picture(settings.size, QImage::Format_RGB32);
+    for (std::int64_t n = 0; n < frames; ++n) {
+        render(n / double(settings.rate), picture);
+        if (auto written = (*opened)->write(picture); !written)
+            return written;
+    }
+    return (*opened)->finish();
+}
+
 // Films `frames` pictures of `render` into an AVI through the station's
-// recorder; removes a file left half-written.
+// recorder, or through encode() in another codec; removes a file left
+// half-written.
 std::expected<void, QString> film(const CourseRecordingSettings& settings, std::int64_t frames, int quantiser,
                                   const std::function<void(double, QImage&)>& render)
 {
+    if (settings.codec != CourseCodec::Mjpeg) {
+        auto encoded = encode(settings, frames, quantiser, render);
+        if (!encoded)
+            QFile::remove(settings.path);
+        return encoded;
+    }
     auto started = AviRecorder::start({settings.path, settings.size.width(), settings.size.height(), settings.rate, 0,
                                        quantiser});
     if (!started)
@@ -69,7 +97,8 @@ std::expected<void, QString> film(const CourseRecordingSettings& settings, std::
 QString TruthPathFor(const QString& videoPath)
 {
     QString stem = videoPath;
-    if (stem.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+    if (stem.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive)
+        || stem.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
         stem.chop(4);
     return stem + QStringLiteral(".truth.json");
 }

@@ -21,7 +21,8 @@ extern "C" {
 namespace {
 
 const QString lakeUsage = QStringLiteral(
-    "usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi");
+    "usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] "
+    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4");
 
 int fail(QTextStream& err, QString message)
 {
@@ -60,6 +61,7 @@ struct LakeRequest {
     std::optional<quint64> seed;
     CourseRecordingSettings recording;
     std::optional<double> seconds;
+    std::optional<double> keyFrameSeconds;
     bool day = false;
     bool skiers = true;
 };
@@ -88,6 +90,15 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
         } else if (arg == QLatin1String("--seconds") && hasValue) {
             request.seconds = args[++i].toDouble(&ok);
             ok = ok && *request.seconds > 0.0 && *request.seconds <= 3600.0;
+        } else if (arg == QLatin1String("--codec") && hasValue) {
+            const QString codec = args[++i];
+            ok = codec == QLatin1String("mjpeg") || codec == QLatin1String("h264") || codec == QLatin1String("hevc");
+            request.recording.codec = codec == QLatin1String("h264") ? CourseCodec::H264
+                : codec == QLatin1String("hevc")                     ? CourseCodec::Hevc
+                                                                     : CourseCodec::Mjpeg;
+        } else if (arg == QLatin1String("--keyframe-seconds") && hasValue) {
+            request.keyFrameSeconds = args[++i].toDouble(&ok);
+            ok = ok && *request.keyFrameSeconds > 0.0 && *request.keyFrameSeconds <= 60.0;
         } else if (arg == QLatin1String("--day")) {
             request.day = true;
         } else if (arg == QLatin1String("--no-skier")) {
@@ -100,10 +111,19 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
         if (!ok)
             return std::unexpected(lakeUsage);
     }
-    // A single jump is a recording of seconds, a day one of minutes.
+    // A single jump is a recording of seconds, a day one of minutes. The
+    // station's recorder writes MJPEG into AVI; the others go into the
+    // container the name says, with key frames as often as asked.
+    const bool mjpeg = request.recording.codec == CourseCodec::Mjpeg;
+    const QString name = request.recording.path.toLower();
+    const bool named = name.endsWith(QLatin1String(".avi")) || (!mjpeg && name.endsWith(QLatin1String(".mp4")));
     if (!request.seed || request.recording.path.isEmpty() || (!request.day && !request.skiers)
-        || (!request.day && request.seconds > 600.0))
+        || (!request.day && request.seconds > 600.0) || !named || (mjpeg && request.keyFrameSeconds))
         return std::unexpected(lakeUsage);
+    // HEVC in AVI is nobody's standard; the station reads it from MP4.
+    if (request.recording.codec == CourseCodec::Hevc && !name.endsWith(QLatin1String(".mp4")))
+        return std::unexpected(QStringLiteral("HEVC is written into MP4 only: name the file OUT.mp4"));
+    request.recording.keyFrameSeconds = request.keyFrameSeconds.value_or(request.recording.keyFrameSeconds);
     request.recording.seconds = request.seconds.value_or(request.day ? 600.0 : request.recording.seconds);
     return request;
 }

@@ -159,7 +159,7 @@ bool DecodeSession::openDecoder(bool pictureThreads)
     }
     // Alone, slices of one picture in parallel; with picture threads,
     // several pictures in flight as well (m_runThreaded).
-    m_codec->thread_count = 0; // as many as the machine has
+    m_codec->thread_count = m_oneThread ? 1 : 0; // 0: as many as the machine has
     m_codec->thread_type = pictureThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     // Side by side, what the decoder marks on a patched-up picture depends on
     // which thread got there first; its complaints about the stream do not.
@@ -174,6 +174,10 @@ bool DecodeSession::openDecoder(bool pictureThreads)
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
     m_codec->lowres = m_reduction;
+    if (m_rough) {
+        m_codec->skip_loop_filter = AVDISCARD_ALL;
+        m_codec->flags2 |= AV_CODEC_FLAG2_FAST;
+    }
     if (avcodec_open2(m_codec.get(), m_decoder, nullptr) < 0) {
         m_codec.reset();
         return false;
@@ -189,6 +193,22 @@ int DecodeSession::reduceDecoding(int shift)
         m_runActive = false; // the next decode opens a decoder of the new size
     }
     return m_reduction;
+}
+
+void DecodeSession::decodeOnOneThread()
+{
+    if (!m_oneThread) {
+        m_oneThread = true;
+        m_runActive = false; // the next decode opens a decoder without threads
+    }
+}
+
+void DecodeSession::decodeRoughly(bool rough)
+{
+    if (rough != m_rough) {
+        m_rough = rough;
+        m_runActive = false; // the next decode opens a decoder that decodes so
+    }
 }
 
 bool DecodeSession::openFormat()
@@ -365,7 +385,7 @@ std::expected<void, VideoError> DecodeSession::decodeThrough(int64_t n, const Si
         // pictures in flight, and setting them up delays that picture.
         const int64_t start = index.startPacketFor(n);
         const bool onePicture = pace == Pace::OnlyWhatFrameNeeds && index.decodeIndexOfFrame(n) == start;
-        if (!startRun(start, m_pictureThreadsAllowed && !onePicture))
+        if (!startRun(start, m_pictureThreadsAllowed && !onePicture && !m_oneThread))
             return std::unexpected(failure());
         m_skipped = pace == Pace::OnlyWhatFrameNeeds && index.orderKnown();
         m_skipBefore = pace == Pace::FromFrame && index.orderKnown() ? n : -1;
@@ -475,6 +495,7 @@ std::expected<void, VideoError> DecodeSession::runTo(int64_t n, const Sink& sink
 
 bool DecodeSession::feed(AVPacket* packet, int64_t target, const Sink& sink, bool& found)
 {
+    ++m_picturesDecoded;
     int status = 0;
     while ((status = avcodec_send_packet(m_codec.get(), packet)) == AVERROR(EAGAIN)) {
         if (!receive(target, sink, found))

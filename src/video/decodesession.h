@@ -83,6 +83,21 @@ public:
     // cannot. Applies from the next decode on.
     int reduceDecoding(int shift);
 
+    // Decodes on this thread alone from the next run on: a reading whose
+    // cost is counted in one core's time gains nothing from threads, which
+    // only add their own work.
+    void decodeOnOneThread();
+
+    // Pictures decoded without the codec's loop filter and with its quicker
+    // shortcuts, for a quick look that shrinks them anyway: not the
+    // pictures the screens show, and pictures predicted from them drift
+    // further. Applies from the next decode on.
+    void decodeRoughly(bool rough);
+
+    // Pictures handed to a decoder since the session opened, for telling
+    // how often a reading decodes the same picture.
+    int64_t picturesDecoded() const { return m_picturesDecoded; }
+
     // Decodes until frame n (0 <= n < frameCount) has come out, continuing the
     // current run of decoding when that reaches n sooner than a seek. Only
     // pictures that come out whole reach the sink. Fails with "Frame n of
@@ -158,6 +173,9 @@ private:
     bool m_targetDamaged = false; // the frame sought came out broken
     int m_reduction = 0;          // decoded at 1 / 2^m_reduction of the size
     bool m_outOfMemory = false;
+    bool m_oneThread = false;
+    bool m_rough = false;
+    int64_t m_picturesDecoded = 0;
 
     // Valid streams are decoded with several pictures in flight (both
     // cores). How far damage spreads between pictures decoded side by side

@@ -33,20 +33,26 @@ AVPixelFormat WithoutFullRangeAlias(AVPixelFormat format, bool& fullRange)
 
 QImage PictureConverter::toBgr(const AVFrame& picture)
 {
-    if (picture.width <= 0 || picture.height <= 0)
+    return toBgr(picture, QSize(picture.width, picture.height));
+}
+
+QImage PictureConverter::toBgr(const AVFrame& picture, QSize size)
+{
+    if (picture.width <= 0 || picture.height <= 0 || size.isEmpty())
         return {};
-    QImage image = NewScalerTarget(picture.width, picture.height, QImage::Format_BGR888);
-    if (image.isNull() || !convertInto(picture, image.bits(), static_cast<int>(image.bytesPerLine())))
+    QImage image = NewScalerTarget(size.width(), size.height(), QImage::Format_BGR888);
+    if (image.isNull() || !convertInto(picture, image.bits(), static_cast<int>(image.bytesPerLine()), size))
         return {};
     return image;
 }
 
-bool PictureConverter::convertInto(const AVFrame& picture, uint8_t* destination, int stride)
+bool PictureConverter::convertInto(const AVFrame& picture, uint8_t* destination, int stride, QSize size)
 {
     const int width = picture.width;
     const int height = picture.height;
-    if (width <= 0 || height <= 0 || !destination)
+    if (width <= 0 || height <= 0 || size.isEmpty() || !destination)
         return false;
+    const bool whole = size == QSize(width, height);
     bool fullRange = picture.color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = WithoutFullRangeAlias(static_cast<AVPixelFormat>(picture.format), fullRange);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
@@ -54,10 +60,10 @@ bool PictureConverter::convertInto(const AVFrame& picture, uint8_t* destination,
         return false;
     const bool isRgb = (descriptor->flags & AV_PIX_FMT_FLAG_RGB) != 0;
     const int matrix = picture.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-    const Setup setup{width, height, source, fullRange, matrix};
+    const Setup setup{width, height, source, fullRange, matrix, size};
     if (!m_scaler || !(setup == m_setup)) {
-        m_scaler.reset(sws_getContext(width, height, source, width, height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                                      nullptr, nullptr));
+        m_scaler.reset(sws_getContext(width, height, source, size.width(), size.height(), AV_PIX_FMT_BGR24,
+                                      whole ? SWS_BILINEAR : SWS_AREA, nullptr, nullptr, nullptr));
         if (!m_scaler)
             return false;
         if (!isRgb)
@@ -67,5 +73,5 @@ bool PictureConverter::convertInto(const AVFrame& picture, uint8_t* destination,
     }
     uint8_t* planes[4] = {destination, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(m_scaler.get(), picture.data, picture.linesize, 0, height, planes, strides) == height;
+    return sws_scale(m_scaler.get(), picture.data, picture.linesize, 0, height, planes, strides) == size.height();
 }

@@ -16,11 +16,15 @@ public:
     // Returns a null image when the picture's format cannot be converted or
     // memory runs out.
     QImage toBgr(const AVFrame& picture);
+    // The same made `size` (smaller) on the way, each pixel the average of
+    // the area it covers: one pass instead of converting the whole picture
+    // and then shrinking it.
+    QImage toBgr(const AVFrame& picture, QSize size);
 
 private:
     // Writes the picture's rows into destination, one row every stride
     // bytes; the scaler may write past the last row (scaledimage.h).
-    bool convertInto(const AVFrame& picture, uint8_t* destination, int stride);
+    bool convertInto(const AVFrame& picture, uint8_t* destination, int stride, QSize size);
 
     struct Setup {
         int width = 0;
@@ -28,6 +32,7 @@ private:
         AVPixelFormat format = AV_PIX_FMT_NONE;
         bool fullRange = false;
         int matrix = 0;
+        QSize size;
         bool operator==(const Setup&) const = default;
     };
 

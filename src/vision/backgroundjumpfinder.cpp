@@ -16,6 +16,7 @@ public:
     std::int64_t frameCount() const override { return m_frames.frameCount(); }
     double framesPerSecond() const override { return m_frames.framesPerSecond(); }
     QSize frameSize() const override { return m_frames.frameSize(); }
+    std::int64_t picturesDecoded() const override { return m_frames.picturesDecoded(); }
     std::expected<QImage, QString> frame(std::int64_t n, int shift) override
     {
         if (m_stop.stop_requested())

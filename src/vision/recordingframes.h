@@ -24,13 +24,25 @@ public:
     // up), shift 0 the full size, as QImage::Format_BGR888. Fails with the
     // reason when the frame cannot be had.
     virtual std::expected<QImage, QString> frame(std::int64_t n, int shift) = 0;
+
+    // Pictures decoded so far in reading the frames, each time one is
+    // decoded: the reading's cost, to tell it from the frames asked for.
+    virtual std::int64_t picturesDecoded() const = 0;
 };
 
 // A recorded video read through the station's frame-exact decoding: frame n
 // is the frame the frame selection screen shows as n, turned upright as
 // there. Reduced frames of MJPEG recordings are decoded small, which is
-// several times quicker than decoding them whole.
+// several times quicker than decoding them whole; those of other codecs are
+// made small in the conversion. Read in order, each picture is decoded once,
+// on one thread, and the latest whole pictures are kept (`keptBytes`, about
+// 100 MB), so going back to a frame passed shortly before decodes nothing
+// again, whatever the codec's groups of pictures. Where the whole recording
+// does not fit in that room, pictures read small are decoded roughly (no
+// loop filter), and going back further decodes from the key frame once.
 //
 // Fails with the station's message for a file that cannot be opened or
-// decoded.
-std::expected<std::unique_ptr<RecordingFrames>, QString> OpenRecordingFrames(const QString& path);
+// decoded. `keptBytes` bounds the whole pictures kept for going back.
+constexpr std::int64_t recordingFramesKeptBytes = std::int64_t{96} << 20;
+std::expected<std::unique_ptr<RecordingFrames>, QString>
+OpenRecordingFrames(const QString& path, std::int64_t keptBytes = recordingFramesKeptBytes);

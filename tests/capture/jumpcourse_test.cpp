@@ -7,6 +7,7 @@
 #include "capture/lake/jumpcourse.h"
 #include "capture/lake/jumpmotion.h"
 #include "cli/clicommands.h"
+#include "video/ffmpeghandles.h"
 #include "video/framedecoder.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -129,7 +131,8 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
     const JumpCourse course = GenerateJumpCourse(3);
     const std::int64_t contact = FirstFrameFrom(course.jump.contactSeconds, 30);
     const QString usage = QStringLiteral(
-        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi\n");
+        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] "
+        "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
     const LakeCase cases[] = {
         {"filmed", {"--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
         {"ends before the skis come down", {"--seed", "3", "--size", "320x180", "--seconds", "1", "OUT"}, 2,
@@ -174,6 +177,93 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
         ASSERT_TRUE(decoder.has_value());
         EXPECT_EQ((*decoder)->frameCount(), 150);
         EXPECT_EQ((*decoder)->frameSize(), QSize(320, 180));
+    }
+}
+
+// The stream as libavformat reads it back: its codec and, in decode
+// order, which packets are key frames.
+struct StreamRead {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    std::vector<bool> keys;
+};
+
+StreamRead readBack(const QString& path)
+{
+    StreamRead read;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return read;
+    FormatContextPtr format(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams != 1)
+        return read;
+    read.codec = raw->streams[0]->codecpar->codec_id;
+    PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        read.keys.push_back((packet->flags & AV_PKT_FLAG_KEY) != 0);
+        av_packet_unref(packet.get());
+    }
+    return read;
+}
+
+struct CodecCase {
+    const char* name;
+    QStringList args; // before the file's name
+    const char* file;
+    AVCodecID codec;  // AV_CODEC_ID_NONE: refused with the line below
+    int keyEvery;     // frames between key frames
+    const char* err;
+};
+
+// The codec and key frame spacing asked for are what the file holds, in the
+// container its name says, with the same truth as the station's own MJPEG.
+TEST(LakeCommand, WritesTheCodecAndKeyFramesAsked)
+{
+    const QString usage = QStringLiteral(
+        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] "
+        "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
+    const CodecCase cases[] = {
+        {"MJPEG by default", {}, "jump.avi", AV_CODEC_ID_MJPEG, 1, ""},
+        {"H.264 AVI, 2 s default", {"--codec", "h264"}, "jump.avi", AV_CODEC_ID_H264, 60, ""},
+        {"H.264 MP4, 1.5 s", {"--codec", "h264", "--keyframe-seconds", "1.5"}, "jump.mp4", AV_CODEC_ID_H264, 45, ""},
+        {"HEVC MP4, 1 s", {"--codec", "hevc", "--keyframe-seconds", "1"}, "jump.mp4", AV_CODEC_ID_HEVC, 30, ""},
+        {"HEVC AVI", {"--codec", "hevc"}, "jump.avi", AV_CODEC_ID_NONE, 0,
+         "rampscope-cli: HEVC is written into MP4 only: name the file OUT.mp4\n"},
+        {"MJPEG MP4", {"--codec", "mjpeg"}, "jump.mp4", AV_CODEC_ID_NONE, 0, nullptr},
+        {"MJPEG key frames", {"--keyframe-seconds", "2"}, "jump.avi", AV_CODEC_ID_NONE, 0, nullptr},
+        {"unknown codec", {"--codec", "vp9"}, "jump.mp4", AV_CODEC_ID_NONE, 0, nullptr},
+        {"no key frames", {"--codec", "h264", "--keyframe-seconds", "0"}, "jump.mp4", AV_CODEC_ID_NONE, 0, nullptr},
+    };
+    const JumpCourse course = GenerateJumpCourse(3);
+    const CourseLake lake(course, QSize(320, 180));
+    for (const CodecCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString video = dir.filePath(QLatin1String(c.file));
+        QStringList args{QStringLiteral("lake"), QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--size"),
+                         QStringLiteral("320x180"), QStringLiteral("--seconds"), QStringLiteral("4")};
+        args << c.args << video;
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        EXPECT_EQ(RunCli(args, o, e), c.codec == AV_CODEC_ID_NONE ? 2 : 0);
+        o.flush();
+        e.flush();
+        EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err) : usage);
+        const QString truthPath = dir.filePath(QStringLiteral("jump.truth.json"));
+        if (c.codec == AV_CODEC_ID_NONE) {
+            EXPECT_FALSE(QFile::exists(video));
+            EXPECT_FALSE(QFile::exists(truthPath));
+            continue;
+        }
+        EXPECT_EQ(fileBytes(truthPath), TruthJson(TruthOf(course, lake.camera(), 30)));
+        const StreamRead read = readBack(video);
+        EXPECT_EQ(read.codec, c.codec);
+        ASSERT_EQ(read.keys.size(), 120u);
+        for (std::size_t k = 0; k < read.keys.size(); ++k)
+            EXPECT_EQ(read.keys[k], k % static_cast<std::size_t>(c.keyEvery) == 0) << k;
+        // The station reads every frame of it.
+        auto decoder = FrameDecoder::open(video, FrameDecoder::singleFrame());
+        ASSERT_TRUE(decoder.has_value());
+        EXPECT_EQ((*decoder)->frameCount(), 120);
     }
 }
 

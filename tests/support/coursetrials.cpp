@@ -10,16 +10,23 @@
 #include <limits>
 
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
-                                                double seconds, bool reuse)
+                                                double seconds, bool reuse, CourseCodec codec,
+                                                double keyFrameSeconds)
 {
     CourseTrial trial;
     trial.course = GenerateJumpCourse(seed);
-    trial.video = QDir(folder).filePath(QStringLiteral("course%1.avi").arg(seed));
+    const QString name = codec == CourseCodec::Mjpeg
+        ? QStringLiteral("course%1.avi").arg(seed)
+        : QStringLiteral("course%1-%2-%3s.mp4")
+              .arg(seed)
+              .arg(codec == CourseCodec::H264 ? QStringLiteral("h264") : QStringLiteral("hevc"))
+              .arg(keyFrameSeconds);
+    trial.video = QDir(folder).filePath(name);
     if (reuse && QFile::exists(trial.video)) {
         trial.truth = TruthOf(trial.course, PinholeCamera(trial.course.site.camera, size), rate);
         return trial;
     }
-    auto truth = RecordCourse(trial.course, {trial.video, size, rate, seconds});
+    auto truth = RecordCourse(trial.course, {trial.video, size, rate, seconds, codec, keyFrameSeconds});
     if (!truth)
         return std::unexpected(truth.error());
     trial.truth = *truth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/codecwriter.h"
 #include "capture/lake/coursetruth.h"
 #include "capture/lake/jumpcourse.h"
 #include "grid/gridrecord.h"
@@ -21,8 +22,11 @@ struct CourseTrial {
 };
 
 // A recording already in the folder is taken as it is when `reuse` is set.
+// MJPEG courses are AVI files, H.264 and HEVC ones MP4 files named with
+// their codec and key frame spacing.
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
-                                                double seconds, bool reuse = false);
+                                                double seconds, bool reuse = false,
+                                                CourseCodec codec = CourseCodec::Mjpeg, double keyFrameSeconds = 2.0);
 
 // The grid an operator makes by placing the buoys at these points (upper
 // left, upper right, lower left, lower right, check) and typing the truth's

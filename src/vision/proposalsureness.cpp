@@ -9,22 +9,33 @@ namespace {
 
 // Tails found this far off the fitted touchdown are not the tails the fit
 // follows: a drop of spray, a wake's line or the skier's mirror image. The
-// close look finds the tails' lower edge to about half a pixel on a clean
-// frame, JPEG's blocks included.
+// close look finds the skis' lower edge to about half a pixel on a clean
+// frame, JPEG's blocks included; their rearmost point, across the picture,
+// only to within the blur of a frame's travel (a fast skier far off runs 20
+// px a frame), of which half counts.
 constexpr double agreePixels = 2.5;
+constexpr double agreeTravel = 0.5;
 // No edge is placed better than this on a picture, however well the frames
-// that agree happen to line up.
+// that agree happen to line up; and each frame's edge may be off by about
+// half a pixel the same way on every frame (the ski's rounded end, blur,
+// JPEG's colour blocks), which no number of frames averages out.
 constexpr double leastScatterPixels = 0.35;
+constexpr double sameWayPixels = 0.5;
 // The frames around contact that pin it: this many either side.
 constexpr int aroundFrames = 3;
 // This many frames in a row around contact without tails on the fit leave
 // the moment to a guess: the touch itself was not seen.
 constexpr int hiddenRunFrames = 3;
-// Thresholds on the spreads, from the vision bench's tuning courses (see
-// the bench's offered / right / wrong table): above them the proposals
-// offered are right less often than 95 in 100.
+// Thresholds on the spreads, chosen on the vision bench's tuning courses
+// (seeds from 100000, 1280 x 720 MJPEG; its offered / right / wrong table).
+// There the moment's spread of the contact frames that were right lay
+// within 0.25 frames and the landing's within 0.44 m; the one touch
+// spread over 0.7 frames came with a landing 1.6 m off. Half a frame and
+// half a metre keep every proposal that was right on offer and leave out
+// what the frames could not place; a landing whose edge is off by pixels
+// the same way on every frame (thin skis far off) passes unseen.
 constexpr double contactSpreadFrames = 0.5;
-constexpr double landingSpreadMetres = 0.15;
+constexpr double landingSpreadMetres = 0.5;
 // The landing's distance from the camera comes from the skis' band on the
 // frames after contact; on fewer it is the lower edge's alone.
 constexpr int leastBandFrames = 3;
@@ -42,7 +53,8 @@ ProposalSureness JudgeTouchdown(const TouchdownEvidence& evidence)
     ProposalSureness sure;
     std::vector<const TailCheck*> agreeing;
     for (const TailCheck& c : evidence.tails)
-        if (c.seen && std::hypot(c.seen->x() - c.fitted.x(), c.seen->y() - c.fitted.y()) <= agreePixels)
+        if (c.seen && std::fabs(c.seen->x() - c.fitted.x()) <= std::max(agreePixels, agreeTravel * std::fabs(c.slopes[0].x()))
+            && std::fabs(c.seen->y() - c.fitted.y()) <= agreePixels)
             agreeing.push_back(&c);
 
     // The longest run of frames around contact whose tails were missed or
@@ -78,26 +90,41 @@ ProposalSureness JudgeTouchdown(const TouchdownEvidence& evidence)
 
     // The touchdown's five numbers from the frames that agree, as the fit
     // weighs them (its sink and speed held within about 3 m/s of the
-    // flight's): their spread is the scatter of those frames through the
-    // inverse of the normal matrix.
-    cv::Matx<double, 5, 5> normal = cv::Matx<double, 5, 5>::zeros();
-    double squares = 0.0;
+    // flight's): their spread is the inverse of the normal matrix, each
+    // frame weighed by the scatter of the frames across and down the
+    // picture.
+    double acrossSquares = 0.0, downSquares = 0.0;
+    cv::Matx22d onWater = cv::Matx22d::zeros(); // pixels a survey metre in X and Y makes, near the touch
     for (const TailCheck* c : agreeing) {
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j)
-                normal(i, j) += c->slopes[i].x() * c->slopes[j].x() + c->slopes[i].y() * c->slopes[j].y();
-        squares += std::pow(c->seen->x() - c->fitted.x(), 2) + std::pow(c->seen->y() - c->fitted.y(), 2);
+        acrossSquares += std::pow(c->seen->x() - c->fitted.x(), 2);
+        downSquares += std::pow(c->seen->y() - c->fitted.y(), 2);
+        const double part = 1.0 / static_cast<double>(agreeing.size());
+        onWater += part * cv::Matx22d(c->slopes[3].x(), c->slopes[4].x(), c->slopes[3].y(), c->slopes[4].y());
     }
-    normal(1, 1) += 1.0 / 9.0;
-    normal(2, 2) += 1.0 / 9.0;
-    for (int i = 0; i < 5; ++i)
-        normal(i, i) += 1e-9;
-    const int freedom = 2 * static_cast<int>(agreeing.size()) - 5;
-    const double scatter = std::max(leastScatterPixels, freedom > 0 ? std::sqrt(squares / freedom) : 0.0);
-    cv::Matx<double, 5, 5> covariance;
-    if (freedom > 0 && cv::invert(normal, covariance, cv::DECOMP_CHOLESKY) != 0.0) {
-        sure.contact.spread = scatter * std::sqrt(std::max(0.0, covariance(0, 0)));
-        sure.landing.spread = scatter * std::sqrt(std::max(0.0, covariance(3, 3)));
+    const double share = static_cast<double>(agreeing.size()) - 2.5; // each direction's part of 5 numbers
+    if (share > 0.0) {
+        const double across = std::max(leastScatterPixels, std::sqrt(acrossSquares / share));
+        const double down = std::max(leastScatterPixels, std::sqrt(downSquares / share));
+        cv::Matx<double, 5, 5> normal = cv::Matx<double, 5, 5>::zeros();
+        for (const TailCheck* c : agreeing)
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j)
+                    normal(i, j) += c->slopes[i].x() * c->slopes[j].x() / (across * across)
+                        + c->slopes[i].y() * c->slopes[j].y() / (down * down);
+        normal(1, 1) += 1.0 / 9.0 / (down * down);
+        normal(2, 2) += 1.0 / 9.0 / (down * down);
+        for (int i = 0; i < 5; ++i)
+            normal(i, i) += 1e-9;
+        cv::Matx<double, 5, 5> covariance;
+        cv::Matx22d footprint; // the water a pixel covers there, metres per pixel
+        if (cv::invert(normal, covariance, cv::DECOMP_CHOLESKY) != 0.0 && cv::invert(onWater, footprint) != 0.0) {
+            sure.contact.spread = std::sqrt(std::max(0.0, covariance(0, 0)));
+            // Survey X and Y from the frames, and an edge off by the same
+            // part of a pixel each way on every frame.
+            const cv::Matx22d sameWay = sameWayPixels * sameWayPixels * footprint * footprint.t();
+            sure.landing.spread = std::sqrt(std::max(0.0, covariance(3, 3)) + std::max(0.0, covariance(4, 4))
+                                            + sameWay(0, 0) + sameWay(1, 1));
+        }
     }
 
     Sureness& contact = sure.contact;
@@ -118,7 +145,7 @@ ProposalSureness JudgeTouchdown(const TouchdownEvidence& evidence)
     else if (evidence.bandFrames < leastBandFrames)
         landing.unsure = QStringLiteral("the skis were seen on the water after the touch on too few frames");
     else if (!(landing.spread <= landingSpreadMetres))
-        landing.unsure = QStringLiteral("the point of contact is not clear (within %1 m along the course)")
+        landing.unsure = QStringLiteral("the point of contact is not clear (within %1 m)")
                              .arg(landing.spread, 0, 'f', 2);
     return sure;
 }

@@ -17,7 +17,7 @@ namespace {
 // level after it; 20 px a metre along the course, 12 across.
 constexpr double moment = 73.4;
 
-TailCheck checkAt(std::int64_t frame)
+TailCheck checkAt(std::int64_t frame, double metreScale)
 {
     const double since = frame - moment;
     TailCheck c;
@@ -27,20 +27,22 @@ TailCheck checkAt(std::int64_t frame)
     c.slopes[0] = QPointF(-6.0, since < 0 ? -2.0 : 0.0);          // moment, a frame later
     c.slopes[1] = QPointF(0.0, since < 0 ? -20.0 * seconds : 0.0); // sink
     c.slopes[2] = QPointF(20.0 * seconds, 0.0);                    // speed
-    c.slopes[3] = QPointF(20.0, 0.0);                              // survey X
-    c.slopes[4] = QPointF(0.0, 12.0);                              // survey Y
+    c.slopes[3] = QPointF(20.0 * metreScale, 0.0);                 // survey X
+    c.slopes[4] = QPointF(0.0, 12.0 * metreScale);                 // survey Y
     return c;
 }
 
 // Frames 65 to 85 with the tails on the fit give or take `scatter` (one
-// frame high, the next low), changed by `change` frame by frame.
-TouchdownEvidence evidence(double scatter, const std::function<void(TailCheck&)>& change = nullptr, int bands = 8)
+// frame high, the next low), changed by `change` frame by frame; a metre
+// on the water makes `metreScale` times the pixels above.
+TouchdownEvidence evidence(double scatter, const std::function<void(TailCheck&)>& change = nullptr, int bands = 8,
+                           double metreScale = 1.0)
 {
     TouchdownEvidence e;
     e.contactMoment = moment;
     e.bandFrames = bands;
     for (std::int64_t n = 65; n <= 85; ++n) {
-        TailCheck c = checkAt(n);
+        TailCheck c = checkAt(n, metreScale);
         c.seen = c.fitted + QPointF(0.0, n % 2 ? scatter : -scatter);
         if (change)
             change(c);
@@ -85,16 +87,20 @@ TEST(ProposalSureness, SilentWhereTheTouchWasNotSeenOrNotPinned)
          "the skis are hidden by spray or a wake on frames 71\u201373",
          "the skis are hidden by spray or a wake on frames 71\u201373"},
         {"tails too scattered to place the touch", evidence(2.4),
-         "the moment the skis touch the water is not clear (within 0.6 frames)",
-         "the moment the skis touch the water is not clear (within 0.6 frames)"},
+         "the moment the skis touch the water is not clear (within 0.9 frames)",
+         "the moment the skis touch the water is not clear (within 0.9 frames)"},
+        {"tails a little scattered", evidence(1.0), "", ""},
+        {"a pixel covers about a metre of water", evidence(0.4, nullptr, 8, 0.06), "",
+         "the point of contact is not clear (within 1.13 m)"},
+        {"a pixel covers a third of a metre", evidence(0.4, nullptr, 8, 0.25), "", ""},
         {"the skis' band lost after the touch", evidence(0.4, nullptr, 2), "",
          "the skis were seen on the water after the touch on too few frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ProposalSureness sure = JudgeTouchdown(c.evidence);
-        EXPECT_EQ(sure.contact.unsure, QString::fromUtf8(c.contact));
-        EXPECT_EQ(sure.landing.unsure, QString::fromUtf8(c.landing));
+        EXPECT_EQ(sure.contact.unsure.toStdString(), c.contact);
+        EXPECT_EQ(sure.landing.unsure.toStdString(), c.landing);
         EXPECT_EQ(sure.contact.offered(), *c.contact == '\0');
         EXPECT_TRUE(std::isfinite(sure.contact.spread) || !sure.contact.offered());
     }

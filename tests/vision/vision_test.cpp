@@ -284,6 +284,7 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     QTemporaryDir dir;
     const std::vector<CourseTrial> trials = recordedTrials(dir.path(), QSize(1280, 720), 1, 24);
     int exact = 0, withinOne = 0, landed = 0, onWater = 0;
+    int contactsOffered = 0, contactsRight = 0, landingsOffered = 0, landingsRight = 0;
     for (const CourseTrial& trial : trials) {
         SCOPED_TRACE(trial.course.seed);
         auto frames = OpenRecordingFrames(trial.video);
@@ -300,6 +301,11 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
         landed += score.distanceMetres <= 0.3;
         onWater += score.waterMetres <= 0.3;
         EXPECT_EQ(proposal->contactFrame, static_cast<std::int64_t>(std::ceil(proposal->contactMoment - 1e-9)));
+        const ProposalSureness& sure = proposal->sureness;
+        contactsOffered += sure.contact.offered();
+        contactsRight += sure.contact.offered() && std::abs(score.frameError) <= 1;
+        landingsOffered += sure.landing.offered();
+        landingsRight += sure.landing.offered() && score.waterMetres <= 0.3;
     }
     const double n = static_cast<double>(trials.size());
     EXPECT_EQ(trials.size(), 24u);
@@ -307,6 +313,11 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     EXPECT_GE(exact, std::ceil(0.80 * n));
     EXPECT_GE(landed, std::ceil(0.90 * n));
     EXPECT_GE(onWater, std::ceil(0.90 * n));
+    // Offered on 80 % of courses, and right on 95 % of those offered.
+    EXPECT_GE(contactsOffered, std::ceil(0.80 * n));
+    EXPECT_GE(landingsOffered, std::ceil(0.80 * n));
+    EXPECT_GE(contactsRight, std::ceil(0.95 * contactsOffered));
+    EXPECT_GE(landingsRight, std::ceil(0.95 * landingsOffered));
 }
 
 // Spray over the skis around the touch leaves the station silent about

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,27 +25,40 @@ constexpr double leastScatterPixels = 0.35;
 constexpr double sameWayPixels = 0.5;
 // The frames around contact that pin it: this many either side.
 constexpr int aroundFrames = 3;
-// This many frames in a row around contact without tails on the fit leave
-// the moment to a guess: the touch itself was not seen.
-constexpr int hiddenRunFrames = 3;
-// Thresholds on the spreads, chosen on the vision bench's tuning courses
-// (seeds from 100000, 1280 x 720 MJPEG; its offered / right / wrong table).
-// There the moment's spread of the contact frames that were right lay
-// within 0.25 frames and the landing's within 0.44 m; the one touch
-// spread over 0.7 frames came with a landing 1.6 m off. Half a frame and
-// half a metre keep every proposal that was right on offer and leave out
-// what the frames could not place; a landing whose edge is off by pixels
-// the same way on every frame (thin skis far off) passes unseen.
+// This many of those frames without tails on the fit leave the moment to
+// a guess: the touch itself was not seen. One is a drop of spray. On the
+// vision bench's 170 tuning courses (seeds 100000-100169) two or more came
+// on 18 courses with 6 of the 8 landings more than 0.3 m off and the one
+// contact frame 2 off; fewer on 152 with 2 landings off.
+constexpr int hiddenAroundFrames = 2;
+// Thresholds on the spreads, chosen on the same tuning courses (1280 x 720
+// MJPEG; the bench's offered / right / wrong table). There the moment's
+// spread of every contact frame offered and right lay within 0.15 frames
+// and the landing's within 0.44 m; the one touch spread over 0.7 frames
+// came with a landing 1.6 m off. Half a frame and half a metre keep every
+// proposal that was right on offer and leave out what the frames could not
+// place; a landing whose edge is off by pixels the same way on every frame
+// (thin skis far off) passes unseen.
 constexpr double contactSpreadFrames = 0.5;
 constexpr double landingSpreadMetres = 0.5;
 // The landing's distance from the camera comes from the skis' band on the
 // frames after contact; on fewer it is the lower edge's alone.
 constexpr int leastBandFrames = 3;
 
-QString framesText(std::int64_t first, std::int64_t last)
+// "frame 71", "frames 71\u201376", "frames 71\u201372 and 75".
+QString framesText(const std::vector<std::int64_t>& frames)
 {
-    return first == last ? QStringLiteral("frame %1").arg(first)
-                         : QStringLiteral("frames %1\u2013%2").arg(first).arg(last);
+    QStringList runs;
+    for (std::size_t i = 0; i < frames.size();) {
+        std::size_t j = i;
+        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1)
+            ++j;
+        runs << (i == j ? QString::number(frames[i]) : QStringLiteral("%1\u2013%2").arg(frames[i]).arg(frames[j]));
+        i = j + 1;
+    }
+    const QString last = runs.takeLast();
+    return (frames.size() == 1 ? QStringLiteral("frame ") : QStringLiteral("frames "))
+        + (runs.isEmpty() ? last : runs.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
 } // namespace
@@ -57,35 +72,20 @@ ProposalSureness JudgeTouchdown(const TouchdownEvidence& evidence)
             && std::fabs(c.seen->y() - c.fitted.y()) <= agreePixels)
             agreeing.push_back(&c);
 
-    // The longest run of frames around contact whose tails were missed or
-    // lie off the fit, and what kept most of them: spray or a wake hiding
-    // the tails, or something else taken for them.
+    // The frames around contact whose tails were missed or lie off the
+    // fit, and what kept most of them: spray or a wake hiding the tails, or
+    // something else taken for them.
     const auto contactFrame = static_cast<std::int64_t>(std::ceil(evidence.contactMoment - 1e-9));
-    std::int64_t runFirst = 0, bestFirst = 0, bestLast = -1;
-    bool inRun = false;
-    int missed = 0, bestMissed = 0;
+    std::vector<std::int64_t> hidden;
+    int missed = 0;
     for (std::int64_t n = std::max<std::int64_t>(0, contactFrame - aroundFrames); n <= contactFrame + aroundFrames; ++n) {
-        const auto c = std::ranges::find(evidence.tails, n, &TailCheck::frame);
-        if (std::ranges::find(agreeing, n, [](const TailCheck* a) { return a->frame; }) != agreeing.end()) {
-            inRun = false;
+        if (std::ranges::find(agreeing, n, [](const TailCheck* a) { return a->frame; }) != agreeing.end())
             continue;
-        }
-        if (!inRun) {
-            inRun = true;
-            runFirst = n;
-            missed = 0;
-        }
+        const auto c = std::ranges::find(evidence.tails, n, &TailCheck::frame);
         missed += c == evidence.tails.end() || !c->seen;
-        ++sure.hiddenFrames;
-        if (n - runFirst > bestLast - bestFirst) {
-            bestFirst = runFirst;
-            bestLast = n;
-            bestMissed = missed;
-        }
+        hidden.push_back(n);
     }
-    int before = 0, after = 0;
-    for (const TailCheck* c : agreeing)
-        (c->frame < evidence.contactMoment ? before : after) += 1;
+    sure.hiddenFrames = static_cast<int>(hidden.size());
     sure.agreeingFrames = static_cast<int>(agreeing.size());
 
     // The touchdown's five numbers from the frames that agree, as the fit
@@ -128,13 +128,10 @@ ProposalSureness JudgeTouchdown(const TouchdownEvidence& evidence)
     }
 
     Sureness& contact = sure.contact;
-    if (bestLast - bestFirst + 1 >= hiddenRunFrames)
-        contact.unsure = 2 * bestMissed >= bestLast - bestFirst + 1
-            ? QStringLiteral("the skis are hidden by spray or a wake on %1").arg(framesText(bestFirst, bestLast))
-            : QStringLiteral("the ski tails seen on %1 do not follow one touchdown").arg(framesText(bestFirst, bestLast));
-    else if (before < 2 || after < 2)
-        contact.unsure = QStringLiteral("the ski tails were seen on too few frames %1 the touch")
-                             .arg(before < 2 ? QStringLiteral("before") : QStringLiteral("after"));
+    if (sure.hiddenFrames >= hiddenAroundFrames)
+        contact.unsure = 2 * missed >= sure.hiddenFrames
+            ? QStringLiteral("the skis are hidden by spray or a wake on %1").arg(framesText(hidden))
+            : QStringLiteral("the ski tails seen on %1 do not follow one touchdown").arg(framesText(hidden));
     else if (!(contact.spread <= contactSpreadFrames))
         contact.unsure = QStringLiteral("the moment the skis touch the water is not clear (within %1 frames)")
                              .arg(std::isfinite(contact.spread) ? contact.spread : 99.0, 0, 'f', 1);

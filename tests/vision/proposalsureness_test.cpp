@@ -68,7 +68,14 @@ TEST(ProposalSureness, SilentWhereTheTouchWasNotSeenOrNotPinned)
     } cases[] = {
         {"every frame on the fit", evidence(0.4), "", ""},
         {"a drop of spray on the contact frame alone", evidence(0.4, hide(74, 74)), "", ""},
-        {"spray over two frames", evidence(0.4, hide(73, 74)), "", ""},
+        {"spray over two frames", evidence(0.4, hide(73, 74)), "the skis are hidden by spray or a wake on frames 73\u201374",
+         "the skis are hidden by spray or a wake on frames 73\u201374"},
+        {"drops of spray here and there", evidence(0.4, [](TailCheck& c) {
+             if (c.frame == 71 || c.frame == 72 || c.frame == 75)
+                 c.seen.reset();
+         }),
+         "the skis are hidden by spray or a wake on frames 71\u201372 and 75",
+         "the skis are hidden by spray or a wake on frames 71\u201372 and 75"},
         {"spray over the touch", evidence(0.4, hide(71, 76)),
          "the skis are hidden by spray or a wake on frames 71\u201376",
          "the skis are hidden by spray or a wake on frames 71\u201376"},
@@ -103,19 +110,10 @@ TEST(ProposalSureness, SilentWhereTheTouchWasNotSeenOrNotPinned)
         EXPECT_EQ(sure.landing.unsure.toStdString(), c.landing);
         EXPECT_EQ(sure.contact.offered(), *c.contact == '\0');
         EXPECT_TRUE(std::isfinite(sure.contact.spread) || !sure.contact.offered());
+        if (!sure.contact.offered()) {
+            EXPECT_EQ(NoProposalLine(sure.contact), QStringLiteral("No proposal: %1.").arg(sure.contact.unsure));
+        }
     }
-}
-
-// Only frames around the touch pin it: tails seen on too few frames on
-// one side of it leave the moment open however well the rest agree.
-TEST(ProposalSureness, TooFewTailsOnOneSideOfTheTouch)
-{
-    TouchdownEvidence e = evidence(0.4);
-    std::erase_if(e.tails, [](const TailCheck& c) { return c.frame < 73; });
-    // Frames 71 and 72 are missing but 73 agrees: no run of three hidden.
-    EXPECT_EQ(JudgeTouchdown(e).contact.unsure, QStringLiteral("the ski tails were seen on too few frames before the touch"));
-    EXPECT_EQ(NoProposalLine(JudgeTouchdown(e).contact),
-              QStringLiteral("No proposal: the ski tails were seen on too few frames before the touch."));
 }
 
 } // namespace

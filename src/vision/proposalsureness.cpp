@@ -27,14 +27,14 @@ constexpr double sameWayPixels = 0.5;
 constexpr int aroundFrames = 3;
 // This many of those frames without tails on the fit leave the moment to
 // a guess: the touch itself was not seen. One is a drop of spray. On the
-// vision bench's 170 tuning courses (seeds 100000-100169) two or more came
-// on 18 courses with 6 of the 8 landings more than 0.3 m off and the one
-// contact frame 2 off; fewer on 152 with 2 landings off.
+// vision bench's 200 tuning courses (seeds 100000-100199) two or more came
+// on 20 courses with 6 of the 12 landings more than 0.3 m off and the one
+// contact frame 2 off; fewer on 180 with the other 6 landings off.
 constexpr int hiddenAroundFrames = 2;
 // Thresholds on the spreads, chosen on the same tuning courses (1280 x 720
 // MJPEG; the bench's offered / right / wrong table). There the moment's
-// spread of every contact frame offered and right lay within 0.15 frames
-// and the landing's within 0.44 m; the one touch spread over 0.7 frames
+// spread of every contact frame offered and right lay within 0.21 frames
+// and the landing's within 0.46 m; the one touch spread over 0.7 frames
 // came with a landing 1.6 m off. Half a frame and half a metre keep every
 // proposal that was right on offer and leave out what the frames could not
 // place; a landing whose edge is off by pixels the same way on every frame

@@ -199,8 +199,8 @@ QString unsureKind(const Row& r, const Sureness& s)
     if (!r.jumpFound)
         return QStringLiteral("no jump found");
     const std::pair<const char*, const char*> kinds[] = {
-        {"the skis are hidden", "tails hidden"},         {"the ski tails seen on", "tails off the fit"},
-        {"the ski tails were seen on too few", "few tails"}, {"the moment", "touch not sharp"},
+        {"the skis are hidden", "tails hidden"}, {"the ski tails seen on", "tails off the fit"},
+        {"the moment", "touch not sharp"},
         {"the skis were seen on the water", "few bands"}, {"the point of contact", "point not sharp"}};
     for (const auto& [start, kind] : kinds)
         if (s.unsure.startsWith(QLatin1String(start)))

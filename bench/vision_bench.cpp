@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ struct Row {
     double distanceMetres = 0.0;
     double chainDistanceMetres = -1.0; // through the grid of the buoys found
     QString jumpFailure;
+    ProposalSureness sureness; // of the jump found
+    int bandFrames = 0;
     double seconds = 0.0;
     double decodedPerFrame = 0.0; // pictures the analysis decoded per frame of the recording
 };
@@ -192,6 +195,50 @@ double percent(int part, int whole)
     return whole > 0 ? 100.0 * part / whole : 0.0;
 }
 
+// Why a proposal was not offered, in a word or two.
+QString unsureKind(const Row& r, const Sureness& s)
+{
+    if (!r.jumpFound)
+        return QStringLiteral("no jump found");
+    const std::pair<const char*, const char*> kinds[] = {
+        {"the skis are hidden", "tails hidden"}, {"the ski tails seen on", "tails off the fit"},
+        {"the moment", "touch not sharp"},
+        {"the skis were seen on the water", "few bands"}, {"the point of contact", "point not sharp"}};
+    for (const auto& [start, kind] : kinds)
+        if (s.unsure.startsWith(QLatin1String(start)))
+            return QLatin1String(kind);
+    return s.unsure;
+}
+
+// Of the proposals, how many the station offered and how many of those were
+// right (contact within 1 frame, landing within 0.3 m on the water), and why
+// the others were withheld.
+void offeredTable(const std::vector<Row>& rows)
+{
+    std::printf("\n| proposal | courses | offered | right | wrong | right of offered (goal 95 %%) | not offered: why |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (const bool contact : {true, false}) {
+        int offered = 0, right = 0;
+        std::map<QString, int> why;
+        for (const Row& r : rows) {
+            const Sureness& s = contact ? r.sureness.contact : r.sureness.landing;
+            if (!r.jumpFound || !s.offered()) {
+                ++why[unsureKind(r, s)];
+                continue;
+            }
+            ++offered;
+            right += contact ? std::abs(r.frameError) <= 1 : r.waterMetres <= 0.3;
+        }
+        QStringList reasons;
+        for (const auto& [kind, count] : why)
+            reasons << QStringLiteral("%1 %2").arg(kind).arg(count);
+        const int n = static_cast<int>(rows.size());
+        std::printf("| %s | %d | %d (%.1f %%, goal 80 %%) | %d | %d | %.1f %% | %s |\n",
+                    contact ? "contact frame" : "landing point", n, offered, percent(offered, n), right, offered - right,
+                    percent(right, offered), qPrintable(reasons.join(QStringLiteral(", "))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,7 +295,8 @@ int main(int argc, char** argv)
     std::printf("%d courses from seed %llu, %d x %d at %d fps, %.1f s, %s\n", courses,
                 static_cast<unsigned long long>(firstSeed), size.width(), size.height(), rate, seconds,
                 qPrintable(codecText));
-    std::printf("seed     buoys px  slots  contact  water m  along   across  nearer  dist m  chain m  cpu s  course\n");
+    std::printf("seed     buoys px  slots  contact  water m  along   across  nearer  dist m  chain m  cpu s  "
+                "offered  sd fr  sd m   hid agr band  course\n");
     std::vector<Row> rows;
     for (int k = 0; k < courses; ++k) {
         Row row;
@@ -315,13 +363,19 @@ int main(int argc, char** argv)
             const double ty = trial->course.site.camera.y - trial->truth.landingSurvey.y;
             row.nearerMetres = (score.alongMetres * tx + score.acrossMetres * ty) / std::hypot(tx, ty);
             row.distanceMetres = score.distanceMetres;
+            row.sureness = proposal->sureness;
+            row.bandFrames = static_cast<int>(std::ranges::count_if(sightings, [](const TailSighting& s) {
+                return !std::isnan(s.bandMiddle);
+            }));
         } else {
             row.jumpFailure = proposal.error();
         }
         if (keep.isEmpty())
             QFile::remove(trial->video);
 
-        std::printf("%-8llu %-9s %-6s %-8s %-8s %-7s %-7s %-7s %-7s %-8s %-6.3f %s\n", static_cast<unsigned long long>(row.seed),
+        const ProposalSureness& sure = row.sureness;
+        std::printf("%-8llu %-9s %-6s %-8s %-8s %-7s %-7s %-7s %-7s %-8s %-6.3f %-8s %-6.2f %-6.3f %-3d %-3d %-4d  %s\n",
+                    static_cast<unsigned long long>(row.seed),
                     row.buoysFound ? qPrintable(QString::number(row.buoyPixels, 'f', 2)) : "none",
                     row.buoysFound ? (row.buoysRight ? "right" : "WRONG") : "-",
                     row.jumpFound ? qPrintable(QStringLiteral("%1").arg(row.frameError)) : "none",
@@ -331,7 +385,10 @@ int main(int argc, char** argv)
                     row.jumpFound ? qPrintable(QString::number(row.nearerMetres, 'f', 2)) : "-",
                     row.jumpFound ? qPrintable(QString::number(row.distanceMetres, 'f', 2)) : "-",
                     row.chainDistanceMetres >= 0 ? qPrintable(QString::number(row.chainDistanceMetres, 'f', 2)) : "-",
-                    row.seconds, qPrintable(row.what));
+                    row.seconds,
+                    row.jumpFound ? (sure.contact.offered() ? (sure.landing.offered() ? "c+ l+" : "c+ l-") : "c- l-") : "-",
+                    sure.contact.spread, sure.landing.spread, sure.hiddenFrames, sure.agreeingFrames, row.bandFrames,
+                    qPrintable(row.what));
         std::fflush(stdout);
         rows.push_back(row);
     }
@@ -373,6 +430,8 @@ int main(int argc, char** argv)
                 qPrintable(codecText), n, percent(quick, n), n ? total / n : 0.0, slowest);
     std::printf("| pictures the analysis decoded per frame, %s | %d | mean %.2f, most %.2f |\n", qPrintable(codecText),
                 n, n ? decodedTotal / n : 0.0, decodedMost);
+
+    offeredTable(rows);
 
     const auto worst = [&](const char* title, auto key, int count) {
         std::vector<const Row*> order;

@@ -185,9 +185,19 @@ int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     const auto proposal = FindJump(**frames, station.calibration.grids[0]);
     if (!proposal)
         return fail(err, proposal.error());
-    out << "contact frame: " << proposal->contactFrame << '\n';
-    out << "landing point: " << pointText(proposal->landing) << '\n';
-    out << "landing survey: " << surveyText(proposal->landingSurvey.x()) << ' '
-        << surveyText(proposal->landingSurvey.y()) << '\n';
+    // What the station is unsure of it withholds, saying why; the operator
+    // then finds it as without the station's help.
+    const ProposalSureness& sure = proposal->sureness;
+    if (sure.contact.offered())
+        out << "contact frame: " << proposal->contactFrame << '\n';
+    else
+        out << "contact frame: none (" << sure.contact.unsure << ")\n";
+    if (sure.landing.offered()) {
+        out << "landing point: " << pointText(proposal->landing) << '\n';
+        out << "landing survey: " << surveyText(proposal->landingSurvey.x()) << ' '
+            << surveyText(proposal->landingSurvey.y()) << '\n';
+    } else {
+        out << "landing pixel: none (" << sure.landing.unsure << ")\n";
+    }
     return 0;
 }

@@ -24,6 +24,9 @@ struct Jump {
     // Added by frame selection.
     std::optional<int64_t> contactFrame;
     std::optional<PicturePoint> proposedLanding;
+    // Why the station proposes no landing point for this jump, as the end
+    // of "No proposal: ..."; empty when it proposes one or found no jump.
+    QString landingUnsure;
 
     // The jump names its attempt (and its skier, empty only if the operator
     // recorded without a name): a recording the capture screen named, or a

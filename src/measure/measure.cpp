@@ -16,6 +16,7 @@
 #include "measure/measurezoom.h"
 #include "measure/recording.h"
 #include "measure/resultswindow.h"
+#include "vision/proposalsureness.h"
 #include "widgets/filenamebox.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
@@ -318,6 +319,8 @@ void Measure::openFrameToMeasure(const QImage& frame, const Jump& jump)
     activateWindow();
     if (jump.proposedLanding)
         showProposedLanding(*jump.proposedLanding);
+    else if (!jump.landingUnsure.isEmpty())
+        showWithheldLanding(jump.landingUnsure);
     m_ui->zoom->frameOpened(m_proposalShown ? std::optional(QPointF(m_state.markX, m_state.markY)) : std::nullopt);
 }
 
@@ -747,6 +750,13 @@ void Measure::showProposedLanding(PicturePoint landing)
     m_ui->setFineAdjustmentVisible(true);
     m_proposalShown = true;
     showProposalDistance();
+}
+
+void Measure::showWithheldLanding(const QString& why)
+{
+    // Only a line: no mark, nothing the operator's click has to replace.
+    m_ui->lblProposal->setText(NoProposalLine(Sureness{.unsure = why}));
+    m_ui->lblProposal->show();
 }
 
 void Measure::showProposalDistance()

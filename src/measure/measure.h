@@ -189,6 +189,8 @@ private:
     bool drawImpactMark(bool reportFault);
     void updateReadouts(QPointF twips);
     void showProposedLanding(PicturePoint landing);
+    // The line saying why no landing point is proposed.
+    void showWithheldLanding(const QString& why);
     // The proposal's line with the distance on the selected grid; hidden
     // once the mark is the operator's.
     void showProposalDistance();

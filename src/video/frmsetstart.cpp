@@ -716,6 +716,12 @@ void frmSetStart::proposalArrived(uint64_t search, const std::expected<JumpPropo
         return;
     }
     m_proposal = *answer;
+    // Unsure of the frame, the station says why and leaves the operator to
+    // find it as without its help.
+    if (!answer->sureness.contact.offered()) {
+        m_ui->lblProposal->setText(NoProposalLine(answer->sureness.contact));
+        return;
+    }
     const int64_t frame = answer->contactFrame;
     if (m_proposalMayMove && !m_movedSinceOpening && !player.isPlaying()) {
         // The instruction names where the player is now, until it leaves.

@@ -103,7 +103,8 @@ public:
     // One tick of the replay timer (Timer1), as its timeout runs it.
     void runReplayTick();
 
-    // The station's proposal for the file in the player, once it has one.
+    // The station's proposal for the file in the player, once it has one,
+    // with how sure it is: what it is unsure of is only named on the screen.
     const std::optional<JumpProposal>& proposal() const { return m_proposal; }
 
 Q_SIGNALS:

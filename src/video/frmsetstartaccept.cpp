@@ -78,8 +78,14 @@ void frmSetStart::acceptDisplayedFrame(bool forGridSetup)
     }
     Jump jump = jumpInPlayer(videoPath);
     jump.contactFrame = m_markedFrame;
-    if (m_proposal && m_proposalVideo == videoPath && m_proposal->contactFrame == m_markedFrame)
-        jump.proposedLanding = m_proposal->landing;
+    if (m_proposal && m_proposalVideo == videoPath) {
+        // Withheld, it says why on any frame; offered, it stands on the
+        // frame it was found on.
+        if (!m_proposal->sureness.landing.offered())
+            jump.landingUnsure = m_proposal->sureness.landing.unsure;
+        else if (m_proposal->contactFrame == m_markedFrame)
+            jump.proposedLanding = m_proposal->landing;
+    }
 
     // The recording the frame came from, also when the operator went away
     // and back (the path box is cleared then, the player is not) or opened it

@@ -423,6 +423,8 @@ private:
     std::optional<QPointF> skisAt(const Landing& l, double t, double ahead, double towardsCamera, double lift) const;
     std::vector<std::pair<double, double>> refitAcross(Landing& landing) const;
     std::expected<JumpProposal, QString> fitLanding(const Flight& flight, std::vector<TailSighting>* sightings) const;
+    TouchdownEvidence evidenceOf(const Landing& landing, const std::vector<std::pair<double, QPointF>>& seen,
+                                 std::int64_t lastTails) const;
 
     // The last frame `seconds` after the flight's touchdown, and 8 frames
     // after it at least.
@@ -999,7 +1001,41 @@ std::expected<JumpProposal, QString> JumpAnalysis::fitLanding(const Flight& flig
     proposal.contactFrame = static_cast<std::int64_t>(std::ceil(proposal.contactMoment - 1e-9));
     proposal.landing = PicturePoint::fromPixels(*landingPixel);
     proposal.landingSurvey = *survey;
+    TouchdownEvidence evidence = evidenceOf(landing, seen, lastTails);
+    evidence.bandFrames = static_cast<int>(bands.size());
+    proposal.sureness = JudgeTouchdown(evidence);
     return proposal;
+}
+
+// What the proposal's sureness is judged on: every frame the tails were
+// looked for on, where they were seen and where the fit puts them.
+TouchdownEvidence JumpAnalysis::evidenceOf(const Landing& landing, const std::vector<std::pair<double, QPointF>>& seen,
+                                           std::int64_t lastTails) const
+{
+    TouchdownEvidence evidence;
+    evidence.contactMoment = landing.moment * m_rate;
+    const std::array<double, 5> step{0.05 / m_rate, 0.05, 0.05, 0.01, 0.01};
+    const std::array<double, 5> unit{1.0 / m_rate, 1.0, 1.0, 1.0, 1.0}; // the moment in frames
+    for (const Figure& f : m_figures) {
+        const double t = f.frame / m_rate;
+        const auto fitted = tailsAt(landing, t);
+        if (f.frame > lastTails || !fitted)
+            continue;
+        TailCheck check;
+        check.frame = f.frame;
+        check.fitted = *fitted;
+        for (const auto& [when, tails] : seen)
+            if (when == t)
+                check.seen = tails;
+        for (std::size_t i = 0; i < step.size(); ++i) {
+            Landing moved = landing;
+            std::array<double*, 5>{&moved.moment, &moved.sink, &moved.speed, &moved.x, &moved.y}[i][0] += step[i];
+            if (const auto then = tailsAt(moved, t))
+                check.slopes[i] = (*then - *fitted) * (unit[i] / step[i]);
+        }
+        evidence.tails.push_back(check);
+    }
+    return evidence;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "grid/gridrecord.h"
 #include "grid/picturepoint.h"
+#include "vision/proposalsureness.h"
 
 #include <QPointF>
 #include <QString>
@@ -24,6 +25,9 @@ struct JumpProposal {
     // picture and through the grid on the water (survey metres).
     PicturePoint landing;
     QPointF landingSurvey;
+    // How sure each of the two is; one not offered is not to be shown as a
+    // proposal (the station says why instead).
+    ProposalSureness sureness;
 };
 
 // Finds the jump in a recording of the course the grid was set up on. A

@@ -505,6 +505,35 @@ TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
     }
 }
 
+// A landing the station withholds: the line says why, and the screen
+// otherwise works as with no proposal at all (no mark, the operator's click
+// recorded as ever), the line going with the operator's mark.
+TEST_F(MeasureScreen, WithheldLandingSaysWhyAndPlacesNoMark)
+{
+    for (const bool withheld : {true, false}) {
+        SCOPED_TRACE(withheld ? "withheld" : "no proposal");
+        QFile::remove(resultsPath);
+        Jump jump = recordedJump();
+        if (withheld)
+            jump.landingUnsure = QStringLiteral("the skis are hidden by spray or a wake on frames 71\u201376");
+        screen().openFrameToMeasure(testFrame(), jump);
+        nameSkier();
+        QLabel* proposal = control<QLabel>("lblProposal");
+        EXPECT_EQ(proposal->isHidden(), !withheld);
+        if (withheld) {
+            EXPECT_EQ(proposal->text(),
+                      QStringLiteral("No proposal: the skis are hidden by spray or a wake on frames 71\u201376."));
+        }
+        if (withheld) { // on a screen opened for the first time
+            EXPECT_FALSE(screen().impactMark().has_value());
+        }
+        clickPicture(QPoint(400, 227));
+        EXPECT_TRUE(proposal->isHidden());
+        click("Record");
+        EXPECT_TRUE(results().contains("( 6000/ 3405)")) << results().toStdString();
+    }
+}
+
 // A proposed landing recorded as proposed records the line a click on its
 // point records, at 1:1 on the pixel or zoomed in on the point itself.
 TEST_F(MeasureScreen, ProposedLandingRecordsAsAClickOnItsPoint)

@@ -1,5 +1,7 @@
 #include "support/coursetrials.h"
 
+#include "support/runprogram.h"
+
 #include "capture/courserecording.h"
 #include "grid/solvegrid.h"
 
@@ -31,6 +33,32 @@ std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QStrin
         return std::unexpected(truth.error());
     trial.truth = *truth;
     return trial;
+}
+
+std::optional<QString> SprayOverLanding(const CourseTrial& trial, QSize size, std::int64_t first, std::int64_t last,
+                                        const QString& path)
+{
+    const QPointF at = trial.truth.landingPixel;
+    const PinholeCamera camera(trial.course.site.camera, size);
+    const LakePoint l = trial.course.jump.landing;
+    const auto down = camera.project(l);
+    const auto up = camera.project({l.x, l.y, l.z + 1.0});
+    const double metrePixels = down && up ? down->y - up->y : 20.0;
+    const auto whole = [](double v) { return QString::number(std::lround(v)); };
+    const QString box = QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%4:color=white@0.9:t=fill:enable='between(n,%5,%6)'")
+                            .arg(whole(at.x() - 5.0 * metrePixels), whole(at.y() - 0.9 * metrePixels),
+                                 whole(10.0 * metrePixels), whole(1.3 * metrePixels))
+                            .arg(first)
+                            .arg(last);
+    const ProgramRun ffmpeg = RunProgram(QStringLiteral("ffmpeg"),
+                                         {"-hide_banner", "-loglevel", "error", "-y", "-i", trial.video, "-vf", box,
+                                          "-c:v", "mjpeg", "-q:v", "3", "-an", path},
+                                         120000);
+    if (!ffmpeg.finished)
+        return QStringLiteral("ffmpeg did not finish");
+    if (ffmpeg.exitCode != 0)
+        return QString::fromLocal8Bit(ffmpeg.err);
+    return std::nullopt;
 }
 
 BuoyPlaces TruthBuoyPixels(const CourseTruth& truth)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 
 // Generated courses filmed into a folder, and what the finders made of them
 // against the truth: shared by the vision tests and the benchmark.
@@ -27,6 +28,13 @@ struct CourseTrial {
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
                                                 double seconds, bool reuse = false,
                                                 CourseCodec codec = CourseCodec::Mjpeg, double keyFrameSeconds = 2.0);
+
+// The trial's recording again as `path`, with a sheet of spray (white,
+// nearly opaque, up to 0.9 m high) over the water 5 m either side of the
+// point of contact on frames `first` to `last` of its `size` pictures:
+// ffmpeg's complaint when it cannot be written.
+std::optional<QString> SprayOverLanding(const CourseTrial& trial, QSize size, std::int64_t first, std::int64_t last,
+                                        const QString& path);
 
 // The grid an operator makes by placing the buoys at these points (upper
 // left, upper right, lower left, lower right, check) and typing the truth's

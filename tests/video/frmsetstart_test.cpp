@@ -291,6 +291,43 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
     }
 }
 
+// Spray hides the touch: the station proposes nothing, says why and leaves
+// the player and the instruction where they were; the frame the operator
+// accepts carries the reason for the measurement screen, and no landing.
+TEST_F(FrameSelectionScreen, UnsureProposalSaysWhyAndMovesNothing)
+{
+    const QSize size(960, 540);
+    const double seconds = std::ceil((GenerateJumpCourse(40).jump.contactSeconds + 1.2) * 10.0) / 10.0;
+    const auto trial = RecordTrial(40, m_application.path(), size, 30, seconds);
+    ASSERT_TRUE(trial.has_value()) << qPrintable(trial.error());
+    const auto grid = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth));
+    ASSERT_TRUE(grid.has_value());
+    calibration.grid(1) = *grid;
+    calibration.setReady(1, true);
+    calibration.selectGrid(1);
+    const QString video = m_videos.filePath(QStringLiteral("Annjump1.avi"));
+    const auto failed = SprayOverLanding(*trial, size, trial->truth.contactFrame - 2, trial->truth.contactFrame + 3, video);
+    ASSERT_FALSE(failed.has_value()) << qPrintable(*failed);
+    handOverCapture(video, 30.0, std::llround(30.0 * seconds), 10);
+    const QString instruction = control<QLabel>("Label5")->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->proposal().has_value(); }, 60000));
+    const ProposalSureness sure = screen->proposal()->sureness;
+    ASSERT_FALSE(sure.contact.offered());
+    EXPECT_EQ(control<QLabel>("lblProposal")->text(), QStringLiteral("No proposal: %1.").arg(sure.contact.unsure));
+    EXPECT_TRUE(sure.contact.unsure.startsWith(QStringLiteral("the ")));
+    EXPECT_EQ(screen->player().position(), 10);
+    EXPECT_EQ(control<QLabel>("Label5")->text(), instruction);
+    // Accepting the frame the finder found changes nothing either.
+    screen->player().setPosition(screen->proposal()->contactFrame);
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
+    click("cmdMarkStart");
+    ASSERT_EQ(measure.count(), 1);
+    const Jump jump = measure.at(0).at(1).value<Jump>();
+    EXPECT_EQ(jump.proposedLanding, std::nullopt);
+    EXPECT_EQ(jump.landingUnsure, sure.landing.unsure);
+    EXPECT_FALSE(jump.landingUnsure.isEmpty());
+}
+
 // Opened again without a recording, the screen shows no file's details.
 TEST_F(FrameSelectionScreen, TheDetailsListDescribesOnlyTheFileInThePlayer)
 {

@@ -284,6 +284,7 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     QTemporaryDir dir;
     const std::vector<CourseTrial> trials = recordedTrials(dir.path(), QSize(1280, 720), 1, 24);
     int exact = 0, withinOne = 0, landed = 0, onWater = 0;
+    int contactsOffered = 0, contactsRight = 0, landingsOffered = 0, landingsRight = 0;
     for (const CourseTrial& trial : trials) {
         SCOPED_TRACE(trial.course.seed);
         auto frames = OpenRecordingFrames(trial.video);
@@ -300,6 +301,11 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
         landed += score.distanceMetres <= 0.3;
         onWater += score.waterMetres <= 0.3;
         EXPECT_EQ(proposal->contactFrame, static_cast<std::int64_t>(std::ceil(proposal->contactMoment - 1e-9)));
+        const ProposalSureness& sure = proposal->sureness;
+        contactsOffered += sure.contact.offered();
+        contactsRight += sure.contact.offered() && std::abs(score.frameError) <= 1;
+        landingsOffered += sure.landing.offered();
+        landingsRight += sure.landing.offered() && score.waterMetres <= 0.3;
     }
     const double n = static_cast<double>(trials.size());
     EXPECT_EQ(trials.size(), 24u);
@@ -307,6 +313,62 @@ TEST(JumpFinder, ContactFrameAndLandingPointHoldTheirGoals)
     EXPECT_GE(exact, std::ceil(0.80 * n));
     EXPECT_GE(landed, std::ceil(0.90 * n));
     EXPECT_GE(onWater, std::ceil(0.90 * n));
+    // Offered on 80 % of courses, and right on 95 % of those offered.
+    EXPECT_GE(contactsOffered, std::ceil(0.80 * n));
+    EXPECT_GE(landingsOffered, std::ceil(0.80 * n));
+    EXPECT_GE(contactsRight, std::ceil(0.95 * contactsOffered));
+    EXPECT_GE(landingsRight, std::ceil(0.95 * landingsOffered));
+}
+
+// Spray over the skis around the touch leaves the station silent about
+// the contact frame and the landing, saying which frames hid them; spray
+// only after the skis have settled leaves the contact frame proposed.
+TEST(JumpFinder, SilentWhenSprayHidesTheTouch)
+{
+    QTemporaryDir dir;
+    const QSize size(960, 540);
+    const std::vector<CourseTrial> trials = recordedTrials(dir.path(), size, 40, 1);
+    ASSERT_EQ(trials.size(), 1u);
+    const CourseTrial& trial = trials.front();
+    const auto grid = GridFromPixels(trial.truth, TruthBuoyPixels(trial.truth));
+    ASSERT_TRUE(grid.has_value());
+    const std::int64_t contact = trial.truth.contactFrame;
+    const struct {
+        const char* name;
+        std::int64_t first, last; // sprayed; none when first > last
+        bool contactOffered;
+    } cases[] = {
+        {"no spray", 1, 0, true},
+        {"spray over the touch", contact - 2, contact + 3, false},
+        {"spray long after the touch", contact + 16, contact + 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString video = trial.video;
+        if (c.first <= c.last) {
+            video = dir.filePath(QStringLiteral("sprayed%1.avi").arg(c.first));
+            const auto failed = SprayOverLanding(trial, size, c.first, c.last, video);
+            ASSERT_FALSE(failed.has_value()) << qPrintable(*failed);
+        }
+        auto frames = OpenRecordingFrames(video);
+        ASSERT_TRUE(frames.has_value());
+        const auto proposal = FindJump(**frames, *grid);
+        ASSERT_TRUE(proposal.has_value()) << qPrintable(proposal.error());
+        const ProposalSureness& sure = proposal->sureness;
+        EXPECT_EQ(sure.contact.offered(), c.contactOffered) << qPrintable(sure.contact.unsure);
+        if (sure.contact.offered()) {
+            EXPECT_LE(std::abs(ScoreJump(*proposal, trial.truth).frameError), 1);
+        } else {
+            EXPECT_TRUE(sure.contact.unsure.startsWith(QStringLiteral("the skis are hidden by spray or a wake on frames "))
+                        || sure.contact.unsure.startsWith(QStringLiteral("the ski tails seen on frames ")))
+                << qPrintable(sure.contact.unsure);
+        }
+        // No landing without its contact frame; with it, a right one.
+        EXPECT_TRUE(sure.contact.offered() || !sure.landing.offered());
+        if (sure.landing.offered()) {
+            EXPECT_LE(ScoreJump(*proposal, trial.truth).waterMetres, 0.3);
+        }
+    }
 }
 
 // In the background: a recording that cannot be read is answered with the
@@ -356,6 +418,10 @@ TEST(VisionCommands, BuoysAndProposePrintTheirLinesOrRefuseInOne)
     const QString frame = dir.filePath(QStringLiteral("frame.bmp"));
     const QString ipt = dir.filePath(QStringLiteral("course.ipt"));
     const QString missing = dir.filePath(QStringLiteral("missing.bmp"));
+    const QString sprayed = dir.filePath(QStringLiteral("sprayed.avi"));
+    const auto failed
+        = SprayOverLanding(trial, QSize(960, 540), trial.truth.contactFrame - 2, trial.truth.contactFrame + 3, sprayed);
+    ASSERT_FALSE(failed.has_value()) << qPrintable(*failed);
     {
         auto frames = OpenRecordingFrames(trial.video);
         ASSERT_TRUE(frames.has_value());
@@ -392,6 +458,7 @@ TEST(VisionCommands, BuoysAndProposePrintTheirLinesOrRefuseInOne)
         {"buoys of no picture", {"buoys", "MISSING"}, 2, 0, "rampscope-cli: cannot read a picture from PATH\n"},
         {"buoys without a frame", {"buoys"}, 2, 0, "rampscope-cli: usage: rampscope-cli buoys FRAME.bmp\n"},
         {"propose", {"propose", "VIDEO", "IPT"}, 0, 3, ""},
+        {"propose with the touch hidden by spray", {"propose", "SPRAYED", "IPT"}, 0, 2, ""},
         {"propose without a grid", {"propose", "VIDEO", "MISSING"}, 2, 0, "rampscope-cli: cannot read PATH\n"},
         {"propose on no video", {"propose", "FRAME", "IPT"}, 2, 0, nullptr},
     };
@@ -400,6 +467,7 @@ TEST(VisionCommands, BuoysAndProposePrintTheirLinesOrRefuseInOne)
         QStringList args;
         for (const QString& a : c.args)
             args << (a == QLatin1String("VIDEO")     ? trial.video
+                     : a == QLatin1String("SPRAYED") ? sprayed
                      : a == QLatin1String("FRAME")   ? frame
                      : a == QLatin1String("IPT")     ? ipt
                      : a == QLatin1String("MISSING") ? missing
@@ -428,6 +496,12 @@ TEST(VisionCommands, BuoysAndProposePrintTheirLinesOrRefuseInOne)
                 EXPECT_NEAR(parts[0].toDouble(), trial.truth.buoyPixels[k].x(), 1.0);
                 EXPECT_NEAR(parts[1].toDouble(), trial.truth.buoyPixels[k].y(), 1.0);
             }
+        } else if (c.lines == 2) {
+            // Withheld, each with its reason; the landing with its frame's.
+            const QString why = lines[0].mid(QStringLiteral("contact frame: none (").size()).chopped(1);
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("contact frame: none (the ")) && lines[0].endsWith(')'))
+                << lines[0].toStdString();
+            EXPECT_EQ(lines[1], QStringLiteral("landing pixel: none (%1)").arg(why));
         } else {
             EXPECT_EQ(lines[0], QStringLiteral("contact frame: %1").arg(trial.truth.contactFrame));
             EXPECT_TRUE(lines[1].startsWith(QStringLiteral("landing point: ")));

@@ -21,7 +21,7 @@ extern "C" {
 namespace {
 
 const QString lakeUsage = QStringLiteral(
-    "usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi");
+    "usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi");
 
 int fail(QTextStream& err, QString message)
 {
@@ -62,6 +62,7 @@ struct LakeRequest {
     std::optional<double> seconds;
     bool day = false;
     bool skiers = true;
+    CourseVariety variety = CourseVariety::Standard;
 };
 
 std::expected<LakeRequest, QString> parseLake(const QStringList& args)
@@ -92,6 +93,8 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
             request.day = true;
         } else if (arg == QLatin1String("--no-skier")) {
             request.skiers = false;
+        } else if (arg == QLatin1String("--wide")) {
+            request.variety = CourseVariety::Wide;
         } else if (!arg.startsWith(QLatin1String("--")) && request.recording.path.isEmpty()) {
             request.recording.path = arg;
         } else {
@@ -102,6 +105,7 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
     }
     // A single jump is a recording of seconds, a day one of minutes.
     if (!request.seed || request.recording.path.isEmpty() || (!request.day && !request.skiers)
+        || (request.day && request.variety != CourseVariety::Standard)
         || (!request.day && request.seconds > 600.0))
         return std::unexpected(lakeUsage);
     request.recording.seconds = request.seconds.value_or(request.day ? 600.0 : request.recording.seconds);
@@ -125,7 +129,7 @@ int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         out << "truth: " << TruthPathFor(request->recording.path) << '\n';
         return 0;
     }
-    const JumpCourse course = GenerateJumpCourse(*request->seed);
+    const JumpCourse course = GenerateJumpCourse(*request->seed, request->variety);
     const auto truth = RecordCourse(course, request->recording);
     if (!truth)
         return fail(err, truth.error());

@@ -10,11 +10,12 @@
 #include <limits>
 
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
-                                                double seconds, bool reuse)
+                                                double seconds, bool reuse, CourseVariety variety)
 {
     CourseTrial trial;
-    trial.course = GenerateJumpCourse(seed);
-    trial.video = QDir(folder).filePath(QStringLiteral("course%1.avi").arg(seed));
+    trial.course = GenerateJumpCourse(seed, variety);
+    const QString name = variety == CourseVariety::Wide ? QStringLiteral("wide%1.avi") : QStringLiteral("course%1.avi");
+    trial.video = QDir(folder).filePath(name.arg(seed));
     if (reuse && QFile::exists(trial.video)) {
         trial.truth = TruthOf(trial.course, PinholeCamera(trial.course.site.camera, size), rate);
         return trial;

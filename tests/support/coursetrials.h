@@ -20,9 +20,11 @@ struct CourseTrial {
     QString video;
 };
 
-// A recording already in the folder is taken as it is when `reuse` is set.
+// A recording already in the folder is taken as it is when `reuse` is set
+// (each variety's recordings under names of their own).
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
-                                                double seconds, bool reuse = false);
+                                                double seconds, bool reuse = false,
+                                                CourseVariety variety = CourseVariety::Standard);
 
 // The grid an operator makes by placing the buoys at these points (upper
 // left, upper right, lower left, lower right, check) and typing the truth's

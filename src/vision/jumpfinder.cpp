@@ -42,12 +42,15 @@ constexpr double flatteningSeconds = 0.08;
 // of what moves (a skier 1.4 to 2.1 m tall, upside down), comparing this
 // far up and down (the skier's legs and body against their image) with a
 // correlation of at least this (a ripple-broken image gives 0.3 to 0.5, an
-// unbroken one more; a skier over rippled water, under 0.2).
+// unbroken one more). A skier's legs mirror its body too: a line is taken
+// only with the figure reaching this far above it (a skier crouching on
+// landing) and this far below it (the image of the skis and shins), which
+// no skier under 1.8 m from helmet to skis shows without an image.
 constexpr double tallestSkierMetres = 2.2;
-constexpr double skierAboveLineMetres = 1.2;
-constexpr double imageBelowLineMetres = 0.4;
 constexpr double mirrorReachMetres = 1.2;
 constexpr double leastMirrorCorrelation = 0.3;
+constexpr double skierAboveLineMetres = 1.2;
+constexpr double imageBelowLineMetres = 0.6;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
 constexpr double rampHeight = 1.65;
 
@@ -733,10 +736,8 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
         const auto line = MirrorLine(difference, 0.0,
                                      lowest + 0.5 - tallestSkierMetres * m_perMetre, lowest + 0.5, reach,
                                      leastMirrorCorrelation);
-        // A skier at least 1.2 m tall above the line and its image below
-        // reaching well down: what is mirrored about a line inside a
-        // skier is the skier alone, not more than 2.1 m from its head to
-        // its skis.
+        // A skier above the line and its image reaching well below it: what
+        // is mirrored about a line inside a skier is the skier alone.
         int figureTop = -1;
         const int highestLooked
             = std::max(0, static_cast<int>(std::floor(lowest - 2.0 * tallestSkierMetres * m_perMetre)));

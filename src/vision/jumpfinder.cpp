@@ -44,13 +44,14 @@ constexpr double flatteningSeconds = 0.08;
 // correlation of at least this (a ripple-broken image gives 0.3 to 0.5, an
 // unbroken one more). A skier's legs mirror its body too: a line is taken
 // only with the figure reaching this far above it (a skier crouching on
-// landing) and this far below it (the image of the skis and shins), which
-// no skier under 1.8 m from helmet to skis shows without an image.
+// landing) and this far below it (the image of the skis, shins and knees),
+// which no skier under 2.15 m from helmet to ski tips shows without an
+// image.
 constexpr double tallestSkierMetres = 2.2;
 constexpr double mirrorReachMetres = 1.2;
 constexpr double leastMirrorCorrelation = 0.3;
 constexpr double skierAboveLineMetres = 1.2;
-constexpr double imageBelowLineMetres = 0.6;
+constexpr double imageBelowLineMetres = 0.95;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
 constexpr double rampHeight = 1.65;
 

@@ -8,8 +8,12 @@
 //
 //   rampscope-vision-bench [--courses N] [--first-seed S] [--size WxH]
 //                          [--rate R] [--seconds S] [--keep FOLDER [--reuse]]
-//                          [--tails [--frames]]
+//                          [--tails [--frames]] [--wide]
 //                          [--codec mjpeg|h264|hevc [--keyframe-seconds S]]
+//
+// --wide measures the courses of the wide variety (see CourseVariety) and
+// gives the table for all of them, then for the cameras framing the landing
+// zone alone and for those framing the ramp too.
 //
 // --tails adds, per course, where the finder's error on the water comes
 // from: the tails it saw on each frame against the near ski's true lower
@@ -52,6 +56,7 @@ double processSeconds()
 
 struct Row {
     std::uint64_t seed = 0;
+    CourseFraming framing = CourseFraming::LandingZone;
     QString what; // the course in a few words
     bool buoysFound = false;
     bool buoysOnContact = false;
@@ -88,7 +93,16 @@ QString describe(const JumpCourse& c)
         .arg(s.rippleStrength, 0, 'f', 2)
         .arg(s.noiseLevels, 0, 'f', 1)
         .arg(s.jpegQuantiser)
-        .arg(c.jump.boat.trackY > s.jumpPoint.y ? QStringLiteral("near side") : QStringLiteral("far side"));
+        .arg(c.jump.boat.trackY > s.jumpPoint.y ? QStringLiteral("near side") : QStringLiteral("far side"))
+        + (s.framing == CourseFraming::WithRamp ? QStringLiteral(", ramp in frame") : QString())
+        + (s.mirror > 0.0 ? QStringLiteral(", mirror %1, shutter 1/%2 s, pitch %3 deg settling %4 s, skier x%5 skis %6 m")
+                                .arg(s.mirror, 0, 'f', 2)
+                                .arg(s.shutterSeconds > 0.0 ? 1.0 / s.shutterSeconds : 0.0, 0, 'f', 0)
+                                .arg(c.jump.landingPitchDegrees, 0, 'f', 1)
+                                .arg(c.jump.settlingSeconds, 0, 'f', 2)
+                                .arg(c.jump.skierScale, 0, 'f', 2)
+                                .arg(c.jump.skiLengthMetres, 0, 'f', 2)
+                          : QString());
 }
 
 // The frames around the landing seen against the generator's truth, in
@@ -239,6 +253,51 @@ void offeredTable(const std::vector<Row>& rows)
     }
 }
 
+// The table of hit rates over some of the courses.
+void printTable(const char* title, const std::vector<Row>& rows, const QString& codecText)
+{
+    const int n = static_cast<int>(rows.size());
+    int buoysWithin = 0, buoysFound = 0, buoysOnContact = 0, wrongSlots = 0, exact = 0, withinOne = 0, found = 0, water = 0, distance = 0,
+        chain = 0, chainTried = 0, quick = 0;
+    double slowest = 0.0, total = 0.0, decodedMost = 0.0, decodedTotal = 0.0;
+    for (const Row& r : rows) {
+        buoysFound += r.buoysFound;
+        buoysOnContact += r.buoysOnContact;
+        buoysWithin += r.buoysFound && r.buoysRight && r.buoyPixels <= 1.0;
+        wrongSlots += r.buoysFound && !r.buoysRight;
+        found += r.jumpFound;
+        exact += r.jumpFound && r.frameError == 0;
+        withinOne += r.jumpFound && std::abs(r.frameError) <= 1;
+        water += r.jumpFound && r.waterMetres <= 0.3;
+        distance += r.jumpFound && r.distanceMetres <= 0.3;
+        chainTried += r.chainDistanceMetres >= 0;
+        chain += r.chainDistanceMetres >= 0 && r.chainDistanceMetres <= 0.3;
+        slowest = std::max(slowest, r.seconds);
+        total += r.seconds;
+        quick += r.seconds < 0.5;
+        decodedMost = std::max(decodedMost, r.decodedPerFrame);
+        decodedTotal += r.decodedPerFrame;
+    }
+    if (title)
+        std::printf("\n%s:\n", title);
+    std::printf("\n| goal | courses | hit rate |\n|---|---|---|\n");
+    std::printf("| buoys: all five within 1 px, right slots (goal 95 %%) | %d | %.1f %% |\n", n, percent(buoysWithin, n));
+    std::printf("| buoys: found on the contact frame | %d | %.1f %% |\n", n, percent(buoysOnContact, n));
+    std::printf("| buoys: found on the contact frame or the last | %d | %.1f %% |\n", n, percent(buoysFound, n));
+    std::printf("| buoys: a wrong slot (goal never) | %d | %d courses |\n", n, wrongSlots);
+    std::printf("| contact frame within 1 frame (goal 95 %%) | %d | %.1f %% |\n", n, percent(withinOne, n));
+    std::printf("| contact frame exact (goal 80 %%) | %d | %.1f %% |\n", n, percent(exact, n));
+    std::printf("| landing within 0.3 m on the water (goal 90 %%) | %d | %.1f %% |\n", n, percent(water, n));
+    std::printf("| jump distance within 0.3 m | %d | %.1f %% |\n", n, percent(distance, n));
+    std::printf("| jump distance within 0.3 m, grid on the buoys found | %d | %.1f %% |\n", chainTried,
+                percent(chain, chainTried));
+    std::printf("| analysis under 0.5 s of one core, %s | %d | %.1f %% (mean %.3f s, slowest %.3f s) |\n",
+                qPrintable(codecText), n, percent(quick, n), n ? total / n : 0.0, slowest);
+    std::printf("| pictures the analysis decoded per frame, %s | %d | mean %.2f, most %.2f |\n", qPrintable(codecText),
+                n, n ? decodedTotal / n : 0.0, decodedMost);
+    offeredTable(rows);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -258,6 +317,8 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     const bool tails = args.removeAll(QStringLiteral("--tails")) > 0;
     const bool frameByFrame = args.removeAll(QStringLiteral("--frames")) > 0;
+    const CourseVariety variety
+        = args.removeAll(QStringLiteral("--wide")) > 0 ? CourseVariety::Wide : CourseVariety::Standard;
     // --reuse: recordings already kept in the --keep folder are measured
     // again rather than made anew.
     if (args.removeAll(QStringLiteral("--reuse")) > 0)
@@ -292,22 +353,23 @@ int main(int argc, char** argv)
     const QString codecText = codec == CourseCodec::Mjpeg
         ? QStringLiteral("mjpeg")
         : QStringLiteral("%1, a key frame every %2 s").arg(codecName).arg(keyFrameSeconds);
-    std::printf("%d courses from seed %llu, %d x %d at %d fps, %.1f s, %s\n", courses,
-                static_cast<unsigned long long>(firstSeed), size.width(), size.height(), rate, seconds,
-                qPrintable(codecText));
+    std::printf("%d %scourses from seed %llu, %d x %d at %d fps, %.1f s, %s\n", courses,
+                variety == CourseVariety::Wide ? "wide " : "", static_cast<unsigned long long>(firstSeed),
+                size.width(), size.height(), rate, seconds, qPrintable(codecText));
     std::printf("seed     buoys px  slots  contact  water m  along   across  nearer  dist m  chain m  cpu s  "
                 "offered  sd fr  sd m   hid agr band  course\n");
     std::vector<Row> rows;
     for (int k = 0; k < courses; ++k) {
         Row row;
         row.seed = firstSeed + static_cast<std::uint64_t>(k);
-        auto trial = RecordTrial(row.seed, folder, size, rate, seconds, reuse, codec, keyFrameSeconds);
+        auto trial = RecordTrial(row.seed, folder, size, rate, seconds, reuse, variety, codec, keyFrameSeconds);
         if (!trial) {
             std::printf("%-8llu not recorded: %s\n", static_cast<unsigned long long>(row.seed),
                         qPrintable(trial.error()));
             continue;
         }
         row.what = describe(trial->course);
+        row.framing = trial->course.site.framing;
 
         {
             // On the contact frame, as the set-up is made in the documented
@@ -393,45 +455,16 @@ int main(int argc, char** argv)
         rows.push_back(row);
     }
 
-    const int n = static_cast<int>(rows.size());
-    int buoysWithin = 0, buoysFound = 0, buoysOnContact = 0, wrongSlots = 0, exact = 0, withinOne = 0, found = 0, water = 0, distance = 0,
-        chain = 0, chainTried = 0, quick = 0;
-    double slowest = 0.0, total = 0.0, decodedMost = 0.0, decodedTotal = 0.0;
-    for (const Row& r : rows) {
-        buoysFound += r.buoysFound;
-        buoysOnContact += r.buoysOnContact;
-        buoysWithin += r.buoysFound && r.buoysRight && r.buoyPixels <= 1.0;
-        wrongSlots += r.buoysFound && !r.buoysRight;
-        found += r.jumpFound;
-        exact += r.jumpFound && r.frameError == 0;
-        withinOne += r.jumpFound && std::abs(r.frameError) <= 1;
-        water += r.jumpFound && r.waterMetres <= 0.3;
-        distance += r.jumpFound && r.distanceMetres <= 0.3;
-        chainTried += r.chainDistanceMetres >= 0;
-        chain += r.chainDistanceMetres >= 0 && r.chainDistanceMetres <= 0.3;
-        slowest = std::max(slowest, r.seconds);
-        total += r.seconds;
-        quick += r.seconds < 0.5;
-        decodedMost = std::max(decodedMost, r.decodedPerFrame);
-        decodedTotal += r.decodedPerFrame;
+    if (variety == CourseVariety::Wide) {
+        std::vector<Row> zone, ramp;
+        for (const Row& r : rows)
+            (r.framing == CourseFraming::WithRamp ? ramp : zone).push_back(r);
+        printTable("all courses", rows, codecText);
+        printTable("the landing zone alone in frame", zone, codecText);
+        printTable("the ramp in frame too", ramp, codecText);
+    } else {
+        printTable(nullptr, rows, codecText);
     }
-    std::printf("\n| goal | courses | hit rate |\n|---|---|---|\n");
-    std::printf("| buoys: all five within 1 px, right slots (goal 95 %%) | %d | %.1f %% |\n", n, percent(buoysWithin, n));
-    std::printf("| buoys: found on the contact frame | %d | %.1f %% |\n", n, percent(buoysOnContact, n));
-    std::printf("| buoys: found on the contact frame or the last | %d | %.1f %% |\n", n, percent(buoysFound, n));
-    std::printf("| buoys: a wrong slot (goal never) | %d | %d courses |\n", n, wrongSlots);
-    std::printf("| contact frame within 1 frame (goal 95 %%) | %d | %.1f %% |\n", n, percent(withinOne, n));
-    std::printf("| contact frame exact (goal 80 %%) | %d | %.1f %% |\n", n, percent(exact, n));
-    std::printf("| landing within 0.3 m on the water (goal 90 %%) | %d | %.1f %% |\n", n, percent(water, n));
-    std::printf("| jump distance within 0.3 m | %d | %.1f %% |\n", n, percent(distance, n));
-    std::printf("| jump distance within 0.3 m, grid on the buoys found | %d | %.1f %% |\n", chainTried,
-                percent(chain, chainTried));
-    std::printf("| analysis under 0.5 s of one core, %s | %d | %.1f %% (mean %.3f s, slowest %.3f s) |\n",
-                qPrintable(codecText), n, percent(quick, n), n ? total / n : 0.0, slowest);
-    std::printf("| pictures the analysis decoded per frame, %s | %d | mean %.2f, most %.2f |\n", qPrintable(codecText),
-                n, n ? decodedTotal / n : 0.0, decodedMost);
-
-    offeredTable(rows);
 
     const auto worst = [&](const char* title, auto key, int count) {
         std::vector<const Row*> order;

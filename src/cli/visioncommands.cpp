@@ -21,7 +21,7 @@ extern "C" {
 namespace {
 
 const QString lakeUsage = QStringLiteral(
-    "usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] "
+    "usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] "
     "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4");
 
 int fail(QTextStream& err, QString message)
@@ -64,6 +64,7 @@ struct LakeRequest {
     std::optional<double> keyFrameSeconds;
     bool day = false;
     bool skiers = true;
+    CourseVariety variety = CourseVariety::Standard;
 };
 
 std::expected<LakeRequest, QString> parseLake(const QStringList& args)
@@ -103,6 +104,8 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
             request.day = true;
         } else if (arg == QLatin1String("--no-skier")) {
             request.skiers = false;
+        } else if (arg == QLatin1String("--wide")) {
+            request.variety = CourseVariety::Wide;
         } else if (!arg.startsWith(QLatin1String("--")) && request.recording.path.isEmpty()) {
             request.recording.path = arg;
         } else {
@@ -118,6 +121,7 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
     const QString name = request.recording.path.toLower();
     const bool named = name.endsWith(QLatin1String(".avi")) || (!mjpeg && name.endsWith(QLatin1String(".mp4")));
     if (!request.seed || request.recording.path.isEmpty() || (!request.day && !request.skiers)
+        || (request.day && request.variety != CourseVariety::Standard)
         || (!request.day && request.seconds > 600.0) || !named || (mjpeg && request.keyFrameSeconds))
         return std::unexpected(lakeUsage);
     // HEVC in AVI is nobody's standard; the station reads it from MP4.
@@ -145,7 +149,7 @@ int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         out << "truth: " << TruthPathFor(request->recording.path) << '\n';
         return 0;
     }
-    const JumpCourse course = GenerateJumpCourse(*request->seed);
+    const JumpCourse course = GenerateJumpCourse(*request->seed, request->variety);
     const auto truth = RecordCourse(course, request->recording);
     if (!truth)
         return fail(err, truth.error());

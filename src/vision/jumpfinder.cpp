@@ -1,6 +1,7 @@
 #include "vision/jumpfinder.h"
 
 #include "vision/coursegeometry.h"
+#include "vision/mirrorline.h"
 #include "vision/recordingframes.h"
 #include "vision/skiband.h"
 
@@ -30,10 +31,27 @@ constexpr double minimumBrightnessStep = 16.0;
 constexpr double tailsSeconds = 0.4;
 // Skis planing on the water ride with their tips this much up. They touch
 // down tail first with the tips some degrees higher, which come down
-// within about a tenth of a second.
+// within about a tenth of a second. Assumed, not measured: footage shows
+// touchdowns from 2 to 20 degrees and tips settling in 0.03 to 0.3 s; these
+// only place the band the skis are looked for in from 0.13 s after
+// contact, which a steep touchdown with slow tips leaves a few pixels off.
 constexpr double ridingPitchDegrees = 1.5;
 constexpr double touchdownPitchDegrees = 8.5;
 constexpr double flatteningSeconds = 0.08;
+// Calm water: the water line is looked for up to this far above the lowest
+// of what moves (a skier 1.4 to 2.1 m tall, upside down), comparing this
+// far up and down (the skier's legs and body against their image) with a
+// correlation of at least this (a ripple-broken image gives 0.3 to 0.5, an
+// unbroken one more). A skier's legs mirror its body too: a line is taken
+// only with the figure reaching this far above it (a skier crouching on
+// landing) and this far below it (the image of the skis, shins and knees),
+// which no skier under 2.15 m from helmet to ski tips shows without an
+// image.
+constexpr double tallestSkierMetres = 2.2;
+constexpr double mirrorReachMetres = 1.2;
+constexpr double leastMirrorCorrelation = 0.3;
+constexpr double skierAboveLineMetres = 1.2;
+constexpr double imageBelowLineMetres = 0.95;
 // A jump ramp's top edge stands 1.5 to 1.8 m above the water.
 constexpr double rampHeight = 1.65;
 
@@ -683,7 +701,7 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
     const double ahead = m_forwards > 0 ? 2.2 : 0.8;
     const int from = std::max(0, static_cast<int>(std::floor(eu - behind * m_perMetre)));
     const int to = std::min(f.labels.cols - 1, static_cast<int>(std::ceil(eu + ahead * m_perMetre)));
-    const int top = std::max(0, static_cast<int>(std::floor(ev - 1.0 * m_perMetre)));
+    int top = std::max(0, static_cast<int>(std::floor(ev - 1.0 * m_perMetre)));
     const int bottom = std::min(f.labels.rows - 1, static_cast<int>(std::ceil(ev + 0.6 * m_perMetre)));
     if (from >= to || top >= bottom)
         return std::nullopt;
@@ -708,6 +726,46 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
             }
     if (lowest < 0)
         return std::nullopt;
+    // On calm water the skier's mirror image moves with it below the water
+    // line, and once the skis are down the two are one figure: the skis lie
+    // above the line it is mirrored about, if there is one within a
+    // skier's height above what was taken for them.
+    double waterLine = f.difference.rows + 1.0;
+    {
+        const int reach = static_cast<int>(std::lround(mirrorReachMetres * m_perMetre));
+        const cv::Mat columns = f.difference.colRange(from, to + 1);
+        const QImage difference(columns.data, columns.cols, columns.rows, static_cast<qsizetype>(columns.step),
+                                QImage::Format_Grayscale8);
+        const auto line = MirrorLine(difference, 0.0,
+                                     lowest + 0.5 - tallestSkierMetres * m_perMetre, lowest + 0.5, reach,
+                                     leastMirrorCorrelation);
+        // A skier above the line and its image reaching well below it: what
+        // is mirrored about a line inside a skier is the skier alone.
+        int figureTop = -1;
+        const int highestLooked
+            = std::max(0, static_cast<int>(std::floor(lowest - 2.0 * tallestSkierMetres * m_perMetre)));
+        for (int y = highestLooked; y < lowest && figureTop < 0; ++y)
+            for (int x = from; x <= to; ++x)
+                if (solid(y, x)) {
+                    figureTop = y;
+                    break;
+                }
+        if (line && figureTop >= 0 && *line < lowest + 0.5 && *line - figureTop >= skierAboveLineMetres * m_perMetre
+            && lowest + 0.5 - *line >= imageBelowLineMetres * m_perMetre) {
+            waterLine = *line;
+            lowest = -1;
+            const int highest = std::max(0, static_cast<int>(std::floor(waterLine - 0.6 * m_perMetre)));
+            for (int y = static_cast<int>(std::floor(waterLine - 0.5)); y >= highest && lowest < 0; --y)
+                for (int x = from; x <= to; ++x)
+                    if (solid(y, x)) {
+                        lowest = y;
+                        break;
+                    }
+            if (lowest < 0)
+                return std::nullopt;
+            top = std::min(top, highest);
+        }
+    }
     const int skiRows = std::max(2, static_cast<int>(std::lround(0.15 * m_perMetre)));
     int tail = -1;
     int bottomAtTail = -1;
@@ -736,12 +794,12 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
     }
     const auto differenceAt = [&](int y) { return double(edgeIn->at<uchar>(y, bottomAtTail)); };
     const double half = peak / 2.0;
-    double edge = lowest + 1.0;
-    for (int y = peakRow; y + 1 < f.difference.rows && y <= lowest + 2; ++y) {
+    double edge = std::min(lowest + 1.0, waterLine);
+    for (int y = peakRow; y + 1 < f.difference.rows && y <= lowest + 2 && y + 0.5 < waterLine; ++y) {
         const double here = differenceAt(y);
         const double below = differenceAt(y + 1);
         if (here >= half && below < half) {
-            edge = y + 0.5 + (here - half) / (here - below); // between pixel middles
+            edge = std::min(waterLine, y + 0.5 + (here - half) / (here - below)); // between pixel middles
             break;
         }
     }

@@ -84,6 +84,131 @@ TEST(JumpCourse, EverySeedKeepsTheCoursesPromises)
     }
 }
 
+// The wide variety draws the ranges it names, and both framings: one with
+// the whole ramp in the picture as often as one of the landing zone alone.
+TEST(JumpCourse, WideVarietyDrawsItsRanges)
+{
+    const QSize size(1280, 720);
+    int withRamp = 0, calm = 0, blurred = 0;
+    const int seeds = 120;
+    for (std::uint64_t seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        const JumpCourse course = GenerateJumpCourse(seed, CourseVariety::Wide);
+        const CourseSite& site = course.site;
+        const SkierJump& jump = course.jump;
+        EXPECT_GE(jump.landingPitchDegrees, 2.0);
+        EXPECT_LE(jump.landingPitchDegrees, 20.0);
+        EXPECT_GE(jump.settlingSeconds, 0.03);
+        EXPECT_LE(jump.settlingSeconds, 0.3);
+        EXPECT_GE(jump.skierScale, 0.8);
+        EXPECT_LE(jump.skierScale, 1.15);
+        EXPECT_GE(jump.skiLengthMetres, 1.6);
+        EXPECT_LE(jump.skiLengthMetres, 2.5);
+        EXPECT_GE(site.mirror, 0.35);
+        EXPECT_LE(site.mirror, 0.65);
+        EXPECT_LE(site.shutterSeconds, 1.0 / 30.0);
+        EXPECT_LE(site.jpegQuantiser, 16);
+        const PinholeCamera camera(site.camera, size);
+        const CourseTruth truth = TruthOf(course, camera, 30);
+        for (const QPointF& p : truth.buoyPixels)
+            EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(p));
+        const auto edge = camera.project({site.jumpPoint.x, site.jumpPoint.y, site.rampHeightMetres});
+        const bool rampShown = edge && edge->x > 0 && edge->x < size.width() && edge->y > 0 && edge->y < size.height();
+        if (site.framing == CourseFraming::WithRamp) {
+            ++withRamp;
+            EXPECT_TRUE(rampShown);
+        }
+        calm += site.rippleStrength < 0.12;
+        blurred += site.shutterSeconds > 0.01;
+    }
+    EXPECT_GT(withRamp, seeds / 4);
+    EXPECT_LT(withRamp, 3 * seeds / 4);
+    EXPECT_GT(calm, seeds / 5);
+    EXPECT_GT(blurred, seeds / 5);
+}
+
+// What each new effect paints, against the same course without it: the
+// skier's mirror image lies below the water line under the skis on calm
+// water and is all but gone on rippled water; ripples move between frames;
+// an open shutter smears the skier along its path and leaves the still
+// water as it was.
+TEST(CourseLake, WideEffectsPaintWhereTheyShould)
+{
+    const QSize size(640, 360);
+    JumpCourse plain = GenerateJumpCourse(5, CourseVariety::Wide);
+    plain.site.noiseLevels = 0.0;
+    plain.site.mirror = 0.0;
+    plain.site.shutterSeconds = 0.0;
+    plain.site.rippleStrength = 0.02;
+    const double moment = plain.jump.contactSeconds + 0.05;
+    const PinholeCamera camera(plain.site.camera, size);
+    const JumpPose pose = JumpPoseAt(plain.site, plain.jump, moment);
+    const auto water = camera.project({pose.tails.x, pose.tails.y, 0.0});
+    ASSERT_TRUE(water);
+    const double skierPixels = camera.focalPixels() * 1.8 * plain.jump.skierScale / water->depth;
+    // Pixels that differ by more than 6 levels: their count, and the
+    // highest and lowest rows they lie on.
+    struct Change {
+        int pixels = 0;
+        int top = 1 << 30;
+        int bottom = -1;
+    };
+    const auto changed = [&](const QImage& a, const QImage& b) {
+        Change c;
+        for (int j = 0; j < a.height(); ++j)
+            for (int i = 0; i < a.width(); ++i) {
+                const QRgb p = a.pixel(i, j), q = b.pixel(i, j);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 6) {
+                    ++c.pixels;
+                    c.top = std::min(c.top, j);
+                    c.bottom = std::max(c.bottom, j);
+                }
+            }
+        return c;
+    };
+    QImage without, with;
+    CourseLake(plain, size).render(moment, without);
+
+    JumpCourse mirrored = plain;
+    mirrored.site.mirror = 0.6;
+    CourseLake(mirrored, size).render(moment, with);
+    const Change image = changed(without, with);
+    EXPECT_GT(image.pixels, 20);
+    EXPECT_GE(image.top, water->y - 1.0);
+    EXPECT_LE(image.bottom, water->y + 1.2 * skierPixels);
+    EXPECT_GT(image.bottom, water->y + 0.5 * skierPixels);
+
+    JumpCourse breezy = plain;
+    breezy.site.rippleStrength = 1.0;
+    QImage breezyWithout, breezyWith;
+    CourseLake(breezy, size).render(moment, breezyWithout);
+    breezy.site.mirror = 0.6;
+    CourseLake(breezy, size).render(moment, breezyWith);
+    EXPECT_LT(changed(breezyWithout, breezyWith).pixels, image.pixels / 5);
+    // Far from the skier the water moves from frame to frame.
+    QImage later;
+    CourseLake(breezy, size).render(moment + 1.0 / 30.0, later);
+    EXPECT_GT(changed(breezyWith.copy(0, size.height() - 40, size.width(), 40),
+                      later.copy(0, size.height() - 40, size.width(), 40))
+                  .pixels,
+              0);
+
+    JumpCourse smeared = plain;
+    smeared.site.shutterSeconds = 1.0 / 30.0;
+    CourseLake(smeared, size).render(moment, with);
+    // Against the picture of an instant the smear reaches a little ahead
+    // and behind; what does not move is not touched.
+    JumpCourse noSkier = plain;
+    noSkier.jump.skierAboard = false;
+    QImage empty;
+    CourseLake(noSkier, size).render(moment, empty);
+    const Change sharp = changed(empty, without);
+    const Change blur = changed(empty, with);
+    EXPECT_GT(blur.pixels, sharp.pixels);
+    const QRect still(0, 0, size.width(), std::max(0, std::min(sharp.top, blur.top) - 20));
+    EXPECT_EQ(without.copy(still), with.copy(still));
+}
+
 TEST(JumpCourse, TruthIsWrittenWithItsKeysAndTrimmedNumbers)
 {
     CourseTruth truth;
@@ -130,14 +255,17 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
 {
     const JumpCourse course = GenerateJumpCourse(3);
     const std::int64_t contact = FirstFrameFrom(course.jump.contactSeconds, 30);
+    const JumpCourse wide = GenerateJumpCourse(3, CourseVariety::Wide);
     const QString usage = QStringLiteral(
-        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] "
+        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] "
         "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
     const LakeCase cases[] = {
         {"filmed", {"--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
         {"ends before the skis come down", {"--seed", "3", "--size", "320x180", "--seconds", "1", "OUT"}, 2,
          "rampscope-cli: the skis of seed 3 touch the water at frame CONTACT, after the end of the recording's 30 "
          "frames\n"},
+        {"wide variety", {"--wide", "--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
+        {"a day is of the standard variety", {"--day", "--wide", "--seed", "3", "--size", "320x180", "OUT"}, 2, nullptr},
         {"no seed", {"--size", "320x180", "OUT"}, 2, nullptr},
         {"seed not a number", {"--seed", "three", "OUT"}, 2, nullptr},
         {"odd width", {"--seed", "3", "--size", "321x180", "OUT"}, 2, nullptr},
@@ -170,9 +298,12 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
             continue;
         }
         const QString truthPath = dir.filePath(QStringLiteral("jump.truth.json"));
-        EXPECT_EQ(out, QStringLiteral("contact frame: %1\ntruth: %2\n").arg(contact).arg(truthPath));
-        const CourseLake lake(course, QSize(320, 180));
-        EXPECT_EQ(fileBytes(truthPath), TruthJson(TruthOf(course, lake.camera(), 30)));
+        const JumpCourse& filmed = c.args.contains(QStringLiteral("--wide")) ? wide : course;
+        EXPECT_EQ(out, QStringLiteral("contact frame: %1\ntruth: %2\n")
+                           .arg(FirstFrameFrom(filmed.jump.contactSeconds, 30))
+                           .arg(truthPath));
+        const CourseLake lake(filmed, QSize(320, 180));
+        EXPECT_EQ(fileBytes(truthPath), TruthJson(TruthOf(filmed, lake.camera(), 30)));
         auto decoder = FrameDecoder::open(video, FrameDecoder::singleFrame());
         ASSERT_TRUE(decoder.has_value());
         EXPECT_EQ((*decoder)->frameCount(), 150);

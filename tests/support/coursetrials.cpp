@@ -12,14 +12,16 @@
 #include <limits>
 
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
-                                                double seconds, bool reuse, CourseCodec codec,
-                                                double keyFrameSeconds)
+                                                double seconds, bool reuse, CourseVariety variety,
+                                                CourseCodec codec, double keyFrameSeconds)
 {
     CourseTrial trial;
-    trial.course = GenerateJumpCourse(seed);
+    trial.course = GenerateJumpCourse(seed, variety);
+    const QString family = variety == CourseVariety::Wide ? QStringLiteral("wide") : QStringLiteral("course");
     const QString name = codec == CourseCodec::Mjpeg
-        ? QStringLiteral("course%1.avi").arg(seed)
-        : QStringLiteral("course%1-%2-%3s.mp4")
+        ? QStringLiteral("%1%2.avi").arg(family).arg(seed)
+        : QStringLiteral("%1%2-%3-%4s.mp4")
+              .arg(family)
               .arg(seed)
               .arg(codec == CourseCodec::H264 ? QStringLiteral("h264") : QStringLiteral("hevc"))
               .arg(keyFrameSeconds);

@@ -24,9 +24,11 @@ struct CourseTrial {
 
 // A recording already in the folder is taken as it is when `reuse` is set.
 // MJPEG courses are AVI files, H.264 and HEVC ones MP4 files named with
-// their codec and key frame spacing.
+// their codec and key frame spacing; each variety's recordings have names
+// of their own.
 std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QString& folder, QSize size, int rate,
                                                 double seconds, bool reuse = false,
+                                                CourseVariety variety = CourseVariety::Standard,
                                                 CourseCodec codec = CourseCodec::Mjpeg, double keyFrameSeconds = 2.0);
 
 // The trial's recording again as `path`, with a sheet of spray (white,

@@ -4,6 +4,7 @@
 #include "capture/lake/lakebackground.h"
 #include "capture/lake/lakecanvas.h"
 #include "capture/lake/seededsequence.h"
+#include "capture/lake/skierfigure.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -28,7 +29,6 @@ constexpr double foamFadeSeconds = 3.0;
 constexpr double trackSpacingMetres = 0.4;
 constexpr double trackFadeSeconds = 2.0;
 constexpr double slowingSeconds = 1.5; // as the skier's motion
-constexpr double skiThickness = 0.09;  // as the camera sees a ski's side and top
 
 // The tow boat, in metres from its bow: back along the keel (negative) and
 // across it.
@@ -298,10 +298,54 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
 
     // The wake's foam lies on the water around the buoys; the landing's
     // spray flies in front of them.
+    {
+        LakeCanvas canvas(frame);
+        for (const SkierJump& pass : traffic.passes)
+            paintBoatWake(canvas, pass, seconds);
+        if (m_course.site.mirror <= 0.0)
+            paintBuoys(canvas);
+    }
+    const double shutter = m_course.site.shutterSeconds;
+    if (shutter > 0.0) {
+        // What moves is smeared over the time the shutter is open: painted
+        // at moments spread over it, the pictures averaged.
+        const int moments = std::clamp(static_cast<int>(std::ceil(shutter * 400.0)), 2, 12);
+        const QImage ground = frame.copy();
+        std::vector<std::uint16_t> sum(std::size_t(frame.height()) * std::size_t(rowBytes), 0);
+        QImage moment = ground.copy();
+        for (int k = 0; k < moments; ++k) {
+            for (int j = 0; j < ground.height(); ++j)
+                std::memcpy(moment.scanLine(j), ground.constScanLine(j), rowBytes);
+            paintMoving(seconds + shutter * ((k + 0.5) / moments - 0.5), moment, traffic);
+            std::uint16_t* total = sum.data();
+            for (int j = 0; j < moment.height(); ++j) {
+                const uchar* px = moment.constScanLine(j);
+                for (qsizetype i = 0; i < rowBytes; ++i)
+                    *total++ += px[i];
+            }
+        }
+        const std::uint16_t* total = sum.data();
+        for (int j = 0; j < frame.height(); ++j) {
+            uchar* px = frame.scanLine(j);
+            for (qsizetype i = 0; i < rowBytes; ++i)
+                px[i] = static_cast<uchar>((*total++ + moments / 2) / moments);
+        }
+    } else {
+        paintMoving(seconds, frame, traffic);
+    }
     LakeCanvas canvas(frame);
-    for (const SkierJump& pass : traffic.passes)
-        paintBoatWake(canvas, pass, seconds);
-    paintBuoys(canvas);
+    for (const FlyingBird& bird : traffic.birds)
+        paintBird(canvas, bird, seconds);
+    if (traffic.light != 1.0)
+        applyLight(traffic.light, frame);
+    addNoise(seconds, frame);
+}
+
+// The boats, the skiers with their mirror images and the landings' spray
+// at one moment, onto the water and buoys already painted.
+void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& traffic) const
+{
+    LakeCanvas canvas(frame);
     // What passes behind the ramp is hidden by it.
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -316,6 +360,17 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
         restoreRamp(frame);
         painter.begin(&frame);
         painter.setRenderHint(QPainter::Antialiasing);
+    }
+    // The skier's mirror image lies on the water, under the landing's foam
+    // (none of one riding up the ramp, which stands over it).
+    if (m_course.site.mirror > 0.0) {
+        const auto shown = [this](QRgb colour) { return lit(colour); };
+        for (const SkierJump& pass : traffic.passes)
+            if (pass.skierAboard && !(seconds < pass.takeOffSeconds && JumpPoseAt(m_course.site, pass, seconds).tails.z > 0.0))
+                PaintSkierMirror(canvas, m_camera, SkierFigureAt(m_course.site, pass, seconds), m_course.site.mirror,
+                                 m_course.site.rippleStrength, seconds, shown);
+        // The buoys float over the image.
+        paintBuoys(canvas);
     }
     for (const SkierJump& pass : traffic.passes)
         if (pass.skierAboard)
@@ -348,11 +403,6 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
             paintSkier(canvas, *figure.pass, seconds);
     }
     painter.end();
-    for (const FlyingBird& bird : traffic.birds)
-        paintBird(canvas, bird, seconds);
-    if (traffic.light != 1.0)
-        applyLight(traffic.light, frame);
-    addNoise(seconds, frame);
 }
 
 bool CourseLake::fartherThanRamp(const SkierJump& jump, double seconds) const
@@ -585,48 +635,23 @@ void CourseLake::paintLanding(LakeCanvas& canvas, const SkierJump& jump, double 
 
 void CourseLake::paintSkier(LakeCanvas& canvas, const SkierJump& jump, double seconds) const
 {
-    const JumpPose pose = JumpPoseAt(m_course.site, jump, seconds);
-    const SkierLook& look = jump.look;
-    const LakePoint up{0.0, 0.0, 1.0};
-    const LakePoint across{-pose.ahead.y, pose.ahead.x, 0.0};
-    const double pitch = radians(pose.pitchDegrees);
-    const LakePoint ski = std::cos(pitch) * pose.ahead + std::sin(pitch) * up;
-    const LakePoint bindings = pose.tails + 0.95 * ski;
-    const auto body = [&](double along, double height) { return bindings + along * pose.ahead + height * up; };
+    const SkierFigure figure = SkierFigureAt(m_course.site, jump, seconds);
     const auto pixels = [&](double metres, const LakePixel& at) {
         return std::max(0.6, m_camera.focalPixels() * metres / at.depth);
     };
-    const auto limb = [&](LakePoint a, LakePoint b, double radiusMetres, QRgb colour) {
-        const auto pa = m_camera.project(a);
-        const auto pb = m_camera.project(b);
-        if (pa && pb)
-            canvas.stroke(pa->x, pa->y, pb->x, pb->y, pixels(radiusMetres, *pa), lit(colour));
-    };
-    const LakePoint hips = body(-0.1, 0.85);
-    const LakePoint shoulders = body(0.15, 1.4);
-    const LakePoint hands = body(0.55, 1.0);
     // The tow rope from the handle to the boat's pylon.
-    const auto handle = m_camera.project(hands);
+    const auto handle = m_camera.project(figure.hands);
     const auto pylon = m_camera.project({BoatBowX(jump, seconds) - pylonBack, jump.boat.trackY, pylonHeight});
     if (handle && pylon)
         canvas.stroke(handle->x, handle->y, pylon->x, pylon->y, 0.4, lit(qRgb(200, 200, 190)), 0.55);
-    // The skis' running surfaces lie on the line from the tails: the
-    // stroke's middle runs half a ski's thickness above it.
-    const LakePoint skiUp = (-std::sin(pitch)) * pose.ahead + std::cos(pitch) * up;
-    for (double side : {-0.11, 0.11}) {
-        const LakePoint tail = pose.tails + side * across + skiThickness / 2.0 * skiUp;
-        limb(tail, tail + 1.75 * ski, skiThickness / 2.0, look.skis);
+    for (const SkierLimb& limb : figure.limbs) {
+        const auto pa = m_camera.project(limb.from);
+        const auto pb = m_camera.project(limb.to);
+        if (pa && pb)
+            canvas.stroke(pa->x, pa->y, pb->x, pb->y, pixels(limb.radiusMetres, *pa), lit(limb.colour));
     }
-    for (double side : {-0.1, 0.1}) {
-        const LakePoint foot = bindings + side * across;
-        const LakePoint knee = body(0.25, 0.45) + side * across;
-        limb(foot, knee, 0.07, look.suit);
-        limb(knee, hips, 0.09, look.suit);
-    }
-    limb(hips, shoulders, 0.18, look.vest);
-    limb(shoulders, hands, 0.06, look.suit);
-    if (const auto head = m_camera.project(body(0.22, 1.66)))
-        canvas.disc(head->x, head->y, pixels(0.12, *head), lit(look.helmet));
+    if (const auto head = m_camera.project(figure.head))
+        canvas.disc(head->x, head->y, pixels(figure.headRadiusMetres, *head), lit(figure.helmet));
 }
 
 void CourseLake::addNoise(double seconds, QImage& frame) const

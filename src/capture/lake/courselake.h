@@ -76,6 +76,7 @@ private:
 
     void paintStill();
     void animateWater(double seconds, QImage& frame) const;
+    void paintMoving(double seconds, QImage& frame, const LakeTraffic& traffic) const;
     void paintBuoys(LakeCanvas& canvas) const;
     void paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
     void paintBoat(QPainter& painter, LakeCanvas& canvas, const SkierJump& jump, double seconds) const;

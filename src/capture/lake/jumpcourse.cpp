@@ -44,19 +44,29 @@ bool inside(const PinholeCamera& camera, LakePoint p, double marginFraction)
 }
 
 // The camera stand: aimed at the course's middle from the shore, as far
-// back as makes the front buoys fill the chosen share of the width.
+// back as makes the front buoys fill the chosen share of the width. One
+// framing the ramp too is aimed between the ramp's back and the far buoys
+// and takes that whole stretch in.
 CameraPlacement placeCamera(SeededSequence& random, const CourseSite& site)
 {
+    const bool withRamp = site.framing == CourseFraming::WithRamp;
     CameraPlacement camera;
     camera.headingDegrees = -90.0 + random.between(-14.0, 14.0);
-    camera.horizontalFieldOfViewDegrees = random.between(20.0, 35.0);
+    camera.horizontalFieldOfViewDegrees = withRamp ? random.between(35.0, 60.0) : random.between(20.0, 35.0);
     camera.rollDegrees = random.between(-2.0, 2.0);
     const double fill = random.between(0.82, 0.94);
     const double heightDraw = random.next();
     const double aimDown = random.between(-0.9, 0.5);
-    const LakePoint aim{(site.buoys[0].x + site.buoys[1].x + site.buoys[2].x + site.buoys[3].x) / 4.0
-                            + random.between(-4.0, 2.0),
-                        (site.buoys[0].y + site.buoys[1].y + site.buoys[2].y + site.buoys[3].y) / 4.0, 0.0};
+    const LakePoint rampBack{site.jumpPoint.x - site.rampLengthMetres, site.jumpPoint.y + site.rampWidthMetres / 2.0,
+                             0.0};
+    const LakePoint& farEnd = site.buoys[3];
+    const LakePoint spanFrom = withRamp ? rampBack : site.buoys[2];
+    const LakePoint spanTo = withRamp ? farEnd : site.buoys[3];
+    LakePoint aim{(site.buoys[0].x + site.buoys[1].x + site.buoys[2].x + site.buoys[3].x) / 4.0
+                      + random.between(-4.0, 2.0),
+                  (site.buoys[0].y + site.buoys[1].y + site.buoys[2].y + site.buoys[3].y) / 4.0, 0.0};
+    if (withRamp)
+        aim.x = (rampBack.x + farEnd.x) / 2.0;
     const double heading = radians(camera.headingDegrees);
     double distance = 100.0;
     for (int round = 0; round < 6; ++round) {
@@ -68,8 +78,8 @@ CameraPlacement placeCamera(SeededSequence& random, const CourseSite& site)
         camera.height = lowest + (15.0 - lowest) * heightDraw;
         camera.pitchDownDegrees = degrees(std::atan2(camera.height, distance)) + aimDown;
         const PinholeCamera trial(camera, checkedSize);
-        const auto left = trial.project(site.buoys[2]);
-        const auto right = trial.project(site.buoys[3]);
+        const auto left = trial.project(spanFrom);
+        const auto right = trial.project(spanTo);
         if (!left || !right)
             break;
         const double span = std::hypot(right->x - left->x, right->y - left->y) / checkedSize.width();
@@ -98,22 +108,33 @@ bool usable(const JumpCourse& course)
     const auto left = camera.project(site.buoys[2]);
     const auto right = camera.project(site.buoys[3]);
     const double front = (right->x - left->x) / checkedSize.width();
-    if (front < 0.8 || front > 0.97 || reportedFieldOfView(site) > 35.0)
+    const bool withRamp = site.framing == CourseFraming::WithRamp;
+    if (front < (withRamp ? 0.35 : 0.8) || front > 0.97 || reportedFieldOfView(site) > 35.0)
         return false;
+    if (withRamp) {
+        // The whole ramp: its top edge and the back of its sides.
+        const LakePoint& jp = site.jumpPoint;
+        for (double side : {-0.5, 0.5}) {
+            const LakePoint edge{jp.x, jp.y + side * site.rampWidthMetres, site.rampHeightMetres};
+            const LakePoint back{jp.x - site.rampLengthMetres, jp.y + side * site.rampWidthMetres, 0.0};
+            if (!inside(camera, edge, 0.02) || !inside(camera, back, 0.02))
+                return false;
+        }
+    }
     // The end of the flight with the skier standing on the skis, and the
     // first second on the water, are in the picture. The ramp need not be:
     // a camera framing a far landing zone does not see it.
     const SkierJump& jump = course.jump;
     for (double t = std::max(jump.takeOffSeconds, jump.contactSeconds - 0.8); t <= jump.contactSeconds + 1.0; t += 0.05) {
         const JumpPose pose = JumpPoseAt(site, jump, t);
-        const LakePoint head = pose.tails + LakePoint{0.0, 0.0, 2.2};
+        const LakePoint head = pose.tails + LakePoint{0.0, 0.0, 2.2 * jump.skierScale};
         if (!inside(camera, pose.tails, 0.01) || !inside(camera, head, 0.01))
             return false;
     }
     return true;
 }
 
-JumpCourse draw(SeededSequence& random, std::uint64_t seed)
+JumpCourse draw(SeededSequence& random, std::uint64_t seed, CourseVariety variety)
 {
     JumpCourse course;
     course.seed = seed;
@@ -163,15 +184,30 @@ JumpCourse draw(SeededSequence& random, std::uint64_t seed)
     site.jpegQuantiser = random.wholeBetween(2, 8);
     site.shortestJumpMetres = farDivision ? 40.0 : 20.0;
     site.longestJumpMetres = farDivision ? 65.0 : 45.0;
+    if (variety == CourseVariety::Wide) {
+        // Drawn after the standard ones, so a seed's standard course stays
+        // as it was.
+        site.framing = random.chance(0.5) ? CourseFraming::WithRamp : CourseFraming::LandingZone;
+        // A third of the days the lake lies nearly still.
+        if (random.chance(0.35))
+            site.rippleStrength = random.between(0.0, 0.12);
+        // Fresnel: water seen 3 to 10 degrees down mirrors 35 to 65 % of the
+        // light.
+        site.mirror = random.between(0.35, 0.65);
+        // Daylight exposures of a phone or a camcorder: 1/2000 s to 1/30 s.
+        site.shutterSeconds = random.chance(0.3) ? random.between(0.0005, 0.002) : random.between(0.002, 0.033);
+        site.noiseLevels = random.between(0.5, 6.0);
+        site.jpegQuantiser = random.wholeBetween(2, 16);
+    }
 
-    course.jump = GenerateJump(site, random);
+    course.jump = GenerateJump(site, random, variety);
     site.camera = placeCamera(random, site);
     return course;
 }
 
 } // namespace
 
-SkierJump GenerateJump(const CourseSite& site, SeededSequence& random)
+SkierJump GenerateJump(const CourseSite& site, SeededSequence& random, CourseVariety variety)
 {
     const LakePoint& jp = site.jumpPoint;
     SkierJump jump;
@@ -205,6 +241,15 @@ SkierJump GenerateJump(const CourseSite& site, SeededSequence& random)
     boat.hull = pick(random, {qRgb(240, 240, 240), qRgb(200, 30, 40), qRgb(30, 60, 150), qRgb(60, 60, 66),
                               qRgb(240, 210, 60)});
     boat.deck = pick(random, {qRgb(225, 225, 220), qRgb(60, 60, 70), qRgb(150, 110, 70)});
+    if (variety == CourseVariety::Wide) {
+        // From a flat touch to a steep one with the tips well up, the tips
+        // slapped down at once or held up a while; a junior or a tall man;
+        // slalom-length skis to long jump skis.
+        jump.landingPitchDegrees = random.between(2.0, 20.0);
+        jump.settlingSeconds = random.between(0.03, 0.3);
+        jump.skierScale = random.between(0.8, 1.15);
+        jump.skiLengthMetres = random.between(1.6, 2.5);
+    }
     return jump;
 }
 
@@ -213,11 +258,11 @@ double JumpCourse::jumpMetres() const
     return std::hypot(jump.landing.x - site.jumpPoint.x, jump.landing.y - site.jumpPoint.y);
 }
 
-JumpCourse GenerateJumpCourse(std::uint64_t seed)
+JumpCourse GenerateJumpCourse(std::uint64_t seed, CourseVariety variety)
 {
     SeededSequence random(seed * 0x2545f4914f6cdd1dull + 0x632be59bd9b4e019ull);
     for (;;) {
-        JumpCourse course = draw(random, seed);
+        JumpCourse course = draw(random, seed, variety);
         if (usable(course))
             return course;
     }

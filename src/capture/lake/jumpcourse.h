@@ -20,9 +20,14 @@ class SeededSequence;
 // skier's direction, left to right on the picture; Y across it, growing
 // towards the camera's shore; heights above the water.
 
+// What the camera frames: the landing zone the buoys mark, or the whole
+// course from behind the ramp to beyond the far buoys.
+enum class CourseFraming { LandingZone, WithRamp };
+
 // The still part: everything that stays the same jump after jump.
 struct CourseSite {
     CameraPlacement camera;
+    CourseFraming framing = CourseFraming::LandingZone;
 
     LakePoint jumpPoint; // the middle of the ramp's top edge
     double rampLengthMetres = 6.4;
@@ -54,11 +59,18 @@ struct CourseSite {
     double rippleStrength = 0.5;
     double rippleHeadingDegrees = 0.0;
     double rippleLengthMetres = 2.5;
+    // How strongly the water mirrors what stands on it when still: 0 not
+    // at all, about 0.6 for the grazing look of a shore camera. Ripples
+    // break the image up and fade it.
+    double mirror = 0.0;
 
     // The camera's picture: sensor noise (standard deviation in 8-bit
     // levels) and the recording's JPEG quantiser (2 best .. 31).
     double noiseLevels = 1.5;
     int jpegQuantiser = 3;
+    // How long the shutter stays open: what moves smears over that time.
+    // 0 a picture taken in an instant.
+    double shutterSeconds = 0.0;
 };
 
 // How the skier looks.
@@ -92,6 +104,9 @@ struct SkierJump {
     double speed = 25.0;          // m/s along the water, on the approach and in the air
     double climb = 5.0;           // m/s upwards when leaving the ramp
     double landingPitchDegrees = 10.0; // ski tips up when the tails touch
+    double settlingSeconds = 0.08;     // then the tips come down by e in this time
+    double skierScale = 1.0;           // the skier's size against one of 1.8 m
+    double skiLengthMetres = 1.75;
     SkierLook look;
     BoatPass boat;
     bool skierAboard = true;
@@ -107,17 +122,28 @@ struct JumpCourse {
     double jumpMetres() const;
 };
 
+// Which courses the seeds give. Standard: the courses the finders were
+// first measured on, the same for a seed as they have always been. Wide:
+// as far as footage from other lakes varies beyond that: the camera framing
+// the whole course with the ramp as often as the landing zone alone, calm
+// water mirroring the skier, skiers and skis of every size, skis coming down
+// steep or flat and their tips settling fast or slow, a shutter that smears
+// what moves and harder compression.
+enum class CourseVariety { Standard, Wide };
+
 // The course of a seed. Half the courses are set up for the lower ramps
 // (jumps of 20 to 45 m), half for the higher ones (40 to 65 m); the buoys
 // frame that landing zone and the camera frames the buoys, so the ramp may
 // lie outside the picture. Courses whose buoys, landing or end of flight
 // would leave the picture, whose grid would fail its field-of-view check or
-// whose front buoys would fill less than 80 % of the width are never made:
-// the seed's sequence goes on to the next draw.
-JumpCourse GenerateJumpCourse(std::uint64_t seed);
+// whose front buoys would fill less than 80 % of the width (a camera
+// framing the ramp too: 35 %, with the ramp out of the picture) are never
+// made: the seed's sequence goes on to the next draw.
+JumpCourse GenerateJumpCourse(std::uint64_t seed, CourseVariety variety = CourseVariety::Standard);
 
 // Another jump on the same site, drawn from `random`: a distance of the
 // site's division, a skier of its own and the boat on the site's side of
 // the jump line. Its times are those of a single recording (take-off 0.9 to
 // 2.2 s after the start).
-SkierJump GenerateJump(const CourseSite& site, SeededSequence& random);
+SkierJump GenerateJump(const CourseSite& site, SeededSequence& random,
+                       CourseVariety variety = CourseVariety::Standard);

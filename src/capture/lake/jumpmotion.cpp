@@ -10,7 +10,6 @@ namespace {
 
 constexpr double gravity = 9.81;
 constexpr double slowingSeconds = 1.5;   // after landing the speed falls by e in this time
-constexpr double flatteningSeconds = 0.08; // the tips come down onto the water
 constexpr double ridingPitchDegrees = 1.5;
 
 } // namespace
@@ -29,7 +28,7 @@ JumpPose JumpPoseAt(const CourseSite& site, const SkierJump& jump, double second
     if (seconds >= jump.contactSeconds) {
         const double s = pose.sinceContactSeconds;
         along = flightMetres + jump.speed * slowingSeconds * (1.0 - std::exp(-s / slowingSeconds));
-        const double flattening = std::exp(-s / flatteningSeconds);
+        const double flattening = std::exp(-s / jump.settlingSeconds);
         pose.pitchDegrees = ridingPitchDegrees + (jump.landingPitchDegrees - ridingPitchDegrees) * flattening;
         pose.landed = true;
     } else if (seconds >= jump.takeOffSeconds) {

@@ -251,14 +251,15 @@ struct LakeCase {
     const char* err;
 };
 
+const QString lakeUsage = QStringLiteral(
+    "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] "
+    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
+
 TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
 {
     const JumpCourse course = GenerateJumpCourse(3);
     const std::int64_t contact = FirstFrameFrom(course.jump.contactSeconds, 30);
     const JumpCourse wide = GenerateJumpCourse(3, CourseVariety::Wide);
-    const QString usage = QStringLiteral(
-        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] "
-        "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
     const LakeCase cases[] = {
         {"filmed", {"--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
         {"ends before the skis come down", {"--seed", "3", "--size", "320x180", "--seconds", "1", "OUT"}, 2,
@@ -291,7 +292,7 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
                 << err.toStdString();
         else
             EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err).replace(QStringLiteral("CONTACT"), QString::number(contact))
-                                 : usage);
+                                 : lakeUsage);
         if (c.status != 0) {
             EXPECT_FALSE(QFile::exists(video));
             EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("jump.truth.json"))));
@@ -349,10 +350,7 @@ struct CodecCase {
 // container its name says, with the same truth as the station's own MJPEG.
 TEST(LakeCommand, WritesTheCodecAndKeyFramesAsked)
 {
-    const QString usage = QStringLiteral(
-        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier]] --seed N [--size WxH] [--rate R] [--seconds S] "
-        "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
-    const CodecCase cases[] = {
+        const CodecCase cases[] = {
         {"MJPEG by default", {}, "jump.avi", AV_CODEC_ID_MJPEG, 1, ""},
         {"H.264 AVI, 2 s default", {"--codec", "h264"}, "jump.avi", AV_CODEC_ID_H264, 60, ""},
         {"H.264 MP4, 1.5 s", {"--codec", "h264", "--keyframe-seconds", "1.5"}, "jump.mp4", AV_CODEC_ID_H264, 45, ""},
@@ -378,7 +376,7 @@ TEST(LakeCommand, WritesTheCodecAndKeyFramesAsked)
         EXPECT_EQ(RunCli(args, o, e), c.codec == AV_CODEC_ID_NONE ? 2 : 0);
         o.flush();
         e.flush();
-        EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err) : usage);
+        EXPECT_EQ(err, c.err ? QString::fromLatin1(c.err) : lakeUsage);
         const QString truthPath = dir.filePath(QStringLiteral("jump.truth.json"));
         if (c.codec == AV_CODEC_ID_NONE) {
             EXPECT_FALSE(QFile::exists(video));

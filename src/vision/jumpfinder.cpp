@@ -717,13 +717,17 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
                 return true;
         return false;
     };
-    int lowest = -1;
-    for (int y = bottom; y >= top && lowest < 0; --y)
-        for (int x = from; x <= to; ++x)
-            if (solid(y, x)) {
-                lowest = y;
-                break;
-            }
+    // The first row, going from `start` towards `end`, with something solid
+    // between the columns; -1 when none has.
+    const auto firstSolidRow = [&](int start, int end) {
+        const int way = end >= start ? 1 : -1;
+        for (int y = start; y != end + way; y += way)
+            for (int x = from; x <= to; ++x)
+                if (solid(y, x))
+                    return y;
+        return -1;
+    };
+    int lowest = firstSolidRow(bottom, top);
     if (lowest < 0)
         return std::nullopt;
     // On calm water the skier's mirror image moves with it below the water
@@ -741,26 +745,15 @@ std::optional<QPointF> JumpAnalysis::tailsOn(const Figure& f, QPointF expected) 
                                      leastMirrorCorrelation);
         // A skier above the line and its image reaching well below it: what
         // is mirrored about a line inside a skier is the skier alone.
-        int figureTop = -1;
         const int highestLooked
             = std::max(0, static_cast<int>(std::floor(lowest - 2.0 * tallestSkierMetres * m_perMetre)));
-        for (int y = highestLooked; y < lowest && figureTop < 0; ++y)
-            for (int x = from; x <= to; ++x)
-                if (solid(y, x)) {
-                    figureTop = y;
-                    break;
-                }
+        const int figureTop = highestLooked < lowest ? firstSolidRow(highestLooked, lowest - 1) : -1;
         if (line && figureTop >= 0 && *line < lowest + 0.5 && *line - figureTop >= skierAboveLineMetres * m_perMetre
             && lowest + 0.5 - *line >= imageBelowLineMetres * m_perMetre) {
             waterLine = *line;
-            lowest = -1;
             const int highest = std::max(0, static_cast<int>(std::floor(waterLine - 0.6 * m_perMetre)));
-            for (int y = static_cast<int>(std::floor(waterLine - 0.5)); y >= highest && lowest < 0; --y)
-                for (int x = from; x <= to; ++x)
-                    if (solid(y, x)) {
-                        lowest = y;
-                        break;
-                    }
+            const int below = static_cast<int>(std::floor(waterLine - 0.5));
+            lowest = below >= highest ? firstSolidRow(below, highest) : -1;
             if (lowest < 0)
                 return std::nullopt;
             top = std::min(top, highest);

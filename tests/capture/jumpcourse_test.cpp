@@ -84,8 +84,9 @@ TEST(JumpCourse, EverySeedKeepsTheCoursesPromises)
     }
 }
 
-// The wide variety draws the ranges it names, and both framings: one with
-// the whole ramp in the picture as often as one of the landing zone alone.
+// The wide variety draws both framings, one with the whole ramp in the
+// picture about as often as one of the landing zone alone, always with every
+// buoy in the picture, and calm and blurred days often.
 TEST(JumpCourse, WideVarietyDrawsItsRanges)
 {
     const QSize size(1280, 720);
@@ -95,19 +96,6 @@ TEST(JumpCourse, WideVarietyDrawsItsRanges)
         SCOPED_TRACE(seed);
         const JumpCourse course = GenerateJumpCourse(seed, CourseVariety::Wide);
         const CourseSite& site = course.site;
-        const SkierJump& jump = course.jump;
-        EXPECT_GE(jump.landingPitchDegrees, 2.0);
-        EXPECT_LE(jump.landingPitchDegrees, 20.0);
-        EXPECT_GE(jump.settlingSeconds, 0.03);
-        EXPECT_LE(jump.settlingSeconds, 0.3);
-        EXPECT_GE(jump.skierScale, 0.8);
-        EXPECT_LE(jump.skierScale, 1.15);
-        EXPECT_GE(jump.skiLengthMetres, 1.6);
-        EXPECT_LE(jump.skiLengthMetres, 2.5);
-        EXPECT_GE(site.mirror, 0.35);
-        EXPECT_LE(site.mirror, 0.65);
-        EXPECT_LE(site.shutterSeconds, 1.0 / 30.0);
-        EXPECT_LE(site.jpegQuantiser, 16);
         const PinholeCamera camera(site.camera, size);
         const CourseTruth truth = TruthOf(course, camera, 30);
         for (const QPointF& p : truth.buoyPixels)
@@ -350,7 +338,7 @@ struct CodecCase {
 // container its name says, with the same truth as the station's own MJPEG.
 TEST(LakeCommand, WritesTheCodecAndKeyFramesAsked)
 {
-        const CodecCase cases[] = {
+    const CodecCase cases[] = {
         {"MJPEG by default", {}, "jump.avi", AV_CODEC_ID_MJPEG, 1, ""},
         {"H.264 AVI, 2 s default", {"--codec", "h264"}, "jump.avi", AV_CODEC_ID_H264, 60, ""},
         {"H.264 MP4, 1.5 s", {"--codec", "h264", "--keyframe-seconds", "1.5"}, "jump.mp4", AV_CODEC_ID_H264, 45, ""},

@@ -76,6 +76,25 @@ protected:
         screen->openFreshRecording(capture);
     }
 
+    // Course 40 recorded long enough to show the landing settle, with
+    // grid 1 set up on its buoys; seconds the recording's length.
+    std::optional<CourseTrial> courseOnItsGrid(QSize size, double& seconds)
+    {
+        seconds = std::ceil((GenerateJumpCourse(40).jump.contactSeconds + 1.2) * 10.0) / 10.0;
+        auto trial = RecordTrial(40, m_application.path(), size, 30, seconds);
+        EXPECT_TRUE(trial.has_value()) << qPrintable(trial.error());
+        if (!trial)
+            return std::nullopt;
+        const auto grid = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth));
+        EXPECT_TRUE(grid.has_value());
+        if (!grid)
+            return std::nullopt;
+        calibration.grid(1) = *grid;
+        calibration.setReady(1, true);
+        calibration.selectGrid(1);
+        return *std::move(trial);
+    }
+
     template <typename Widget = QWidget>
     Widget* control(const char* name)
     {
@@ -254,14 +273,9 @@ TEST_F(FrameSelectionScreen, AcceptingRecordsTheCaptureAndHandsTheFrameToMeasuri
 // the proposed frame hands its landing point on, any other frame none.
 TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved)
 {
-    const double seconds = std::ceil((GenerateJumpCourse(40).jump.contactSeconds + 1.2) * 10.0) / 10.0;
-    const auto trial = RecordTrial(40, m_application.path(), QSize(960, 540), 30, seconds);
-    ASSERT_TRUE(trial.has_value()) << qPrintable(trial.error());
-    const auto grid = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth));
-    ASSERT_TRUE(grid.has_value());
-    calibration.grid(1) = *grid;
-    calibration.setReady(1, true);
-    calibration.selectGrid(1);
+    double seconds = 0.0;
+    const auto trial = courseOnItsGrid(QSize(960, 540), seconds);
+    ASSERT_TRUE(trial.has_value());
     for (const bool stepFirst : {false, true}) {
         SCOPED_TRACE(stepFirst ? "stepped first" : "left alone");
         const QString video = m_videos.filePath(QStringLiteral("Annjump%1.avi").arg(stepFirst ? 2 : 1));
@@ -297,14 +311,9 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
 TEST_F(FrameSelectionScreen, UnsureProposalSaysWhyAndMovesNothing)
 {
     const QSize size(960, 540);
-    const double seconds = std::ceil((GenerateJumpCourse(40).jump.contactSeconds + 1.2) * 10.0) / 10.0;
-    const auto trial = RecordTrial(40, m_application.path(), size, 30, seconds);
-    ASSERT_TRUE(trial.has_value()) << qPrintable(trial.error());
-    const auto grid = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth));
-    ASSERT_TRUE(grid.has_value());
-    calibration.grid(1) = *grid;
-    calibration.setReady(1, true);
-    calibration.selectGrid(1);
+    double seconds = 0.0;
+    const auto trial = courseOnItsGrid(size, seconds);
+    ASSERT_TRUE(trial.has_value());
     const QString video = m_videos.filePath(QStringLiteral("Annjump1.avi"));
     const auto failed = SprayOverLanding(*trial, size, trial->truth.contactFrame - 2, trial->truth.contactFrame + 3, video);
     ASSERT_FALSE(failed.has_value()) << qPrintable(*failed);

@@ -29,7 +29,7 @@ struct CamerasInStep::Lane {
             std::lock_guard lock(mutex);
             // Pictures taken before the start, and a virtual camera's
             // before its scene starts over, belong to the pre-roll.
-            if (recorder && frame.timeUs >= startUs && !(waitingForSceneStart && !frame.sceneStart)) {
+            if (recorder && frame.stationUs >= startUs && !(waitingForSceneStart && !frame.sceneStart)) {
                 taking = recorder;
                 waitingForSceneStart = false;
                 takePreroll = std::exchange(prerollDue, false);
@@ -43,7 +43,7 @@ struct CamerasInStep::Lane {
             std::vector<CapturedFrame> before = preroll.take(frame.timeUs);
             {
                 std::lock_guard lock(mutex);
-                firstFrameUs = before.empty() ? frame.timeUs : before.front().timeUs;
+                firstFrameUs = before.empty() ? frame.stationUs : before.front().stationUs;
             }
             taking->submitPreroll(std::move(before));
         }

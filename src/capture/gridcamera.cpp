@@ -35,7 +35,7 @@ std::expected<void, QString> GridCamera::start(const FrameSource::Format& format
     return m_source->start(
         format, rate, 0,
         [this, sink = std::move(sink)](CapturedFrame frame) {
-            frame.timeUs = m_times.stationUs(frame.timeUs, SoundSource::SteadyNowUs());
+            frame.stationUs = m_times.stationUs(frame.timeUs, SoundSource::SteadyNowUs());
             sink(std::move(frame));
         },
         std::move(ended));

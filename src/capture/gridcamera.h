@@ -36,7 +36,8 @@ private:
 };
 
 // One grid's camera: what it can deliver and, while it runs, its pictures,
-// each stamped with its capture time on the station's one clock, handed to
+// each stamped with its capture time on the station's one clock as well as
+// its own (CapturedFrame::stationUs beside timeUs), handed to
 // a sink on the camera's own thread; told once, with the reason, when it
 // ends by itself. One, two or three of these run side by side, each owned
 // by one thread (its owner's), the camera's own thread only delivering.

@@ -3,15 +3,18 @@
 #include "capture/gridcamera.h"
 #include "capture/prerollbuffer.h"
 #include "capture/soundsource.h"
+#include "capture/stationcameras.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 // What one camera's thread and the owner share.
 struct CamerasInStep::Lane {
     GridCamera* camera = nullptr;
+    int grid = 1;
     std::mutex mutex;
     std::shared_ptr<AviRecorder> recorder; // the camera's thread holds it while it hands a picture over
     std::int64_t startUs = 0;              // the take's start on the station clock
@@ -72,12 +75,13 @@ struct CamerasInStep::Lane {
     QString endedFailure;
 };
 
-CamerasInStep::CamerasInStep(std::vector<GridCamera*> cameras, const Settings& settings)
+CamerasInStep::CamerasInStep(std::vector<Member> cameras, const Settings& settings)
     : m_settings(settings)
 {
-    for (GridCamera* camera : cameras) {
+    for (const Member& member : cameras) {
         auto lane = std::make_unique<Lane>();
-        lane->camera = camera;
+        lane->camera = member.camera;
+        lane->grid = member.grid;
         m_lanes.push_back(std::move(lane));
     }
 }
@@ -99,17 +103,36 @@ std::expected<void, QString> CamerasInStep::run()
         }
         lane.preroll.configure(m_settings.prerollSeconds, m_settings.size.width(), m_settings.size.height(),
                                m_settings.rate);
-        const auto format = FrameSource::Format{m_settings.size, QString(), {m_settings.rate}};
+        const FrameSource::Format format = ChooseFormat(lane.camera->formats(), m_settings.size, QString());
         auto started = lane.camera->start(
-            format, m_settings.rate, [&lane](CapturedFrame frame) { lane.deliver(std::move(frame)); },
+            format, m_settings.rate, 0, [&lane](CapturedFrame frame) { lane.deliver(std::move(frame)); },
             [&lane](const QString& reason) { lane.ended(reason); });
         if (!started) {
             stopCameras();
             return std::unexpected(QStringLiteral("The camera of grid %1 (%2) cannot be started: %3")
-                                       .arg(i + 1)
+                                       .arg(lane.grid)
                                        .arg(lane.camera->name(), started.error()));
         }
     }
+    return {};
+}
+
+std::expected<void, QString> CamerasInStep::configure(const Settings& settings)
+{
+    if (recording())
+        return std::unexpected(QStringLiteral("A recording is under way"));
+    const bool restart = settings.size != m_settings.size || settings.rate != m_settings.rate;
+    const bool prerollChanged = settings.prerollSeconds != m_settings.prerollSeconds;
+    const bool running = std::ranges::any_of(m_lanes, [](const auto& lane) { return lane->camera->running(); });
+    m_settings = settings;
+    if (running && restart) {
+        stopCameras();
+        return run();
+    }
+    if (prerollChanged)
+        for (const auto& lane : m_lanes)
+            lane->preroll.configure(lane->camera->running() ? settings.prerollSeconds : 0, settings.size.width(),
+                                    settings.size.height(), settings.rate);
     return {};
 }
 
@@ -128,7 +151,7 @@ std::expected<void, QString> CamerasInStep::record(const QStringList& paths)
                 QFile::remove(paths[qsizetype(made)]);
             }
             return std::unexpected(QStringLiteral("The recording of grid %1 cannot be made (%2): %3")
-                                       .arg(i + 1)
+                                       .arg(m_lanes[i]->grid)
                                        .arg(recorder.error(), paths[qsizetype(i)]));
         }
         recorders.push_back(std::move(*recorder));

@@ -39,8 +39,14 @@ public:
         QString cameraReason; // the camera stopped sending pictures
     };
 
-    // `cameras` in the order of their grids, grid 1 first; they outlive this.
-    explicit CamerasInStep(std::vector<GridCamera*> cameras, const Settings& settings);
+    // A camera and the grid it films for.
+    struct Member {
+        int grid = 1;
+        GridCamera* camera = nullptr; // outlives this
+    };
+
+    // `cameras` in the order of their grids.
+    explicit CamerasInStep(std::vector<Member> cameras, const Settings& settings);
     ~CamerasInStep();
     CamerasInStep(const CamerasInStep&) = delete;
     CamerasInStep& operator=(const CamerasInStep&) = delete;
@@ -48,6 +54,11 @@ public:
     // Starts every camera, each keeping its pre-roll. Fails with the reason,
     // naming the grid, when one refuses; none is left running then.
     std::expected<void, QString> run();
+
+    // New settings, taken between recordings (during one, refused): a new
+    // size or rate starts the running cameras again, a new pre-roll length
+    // starts their pre-roll afresh. Fails as run().
+    std::expected<void, QString> configure(const Settings& settings);
 
     // Starts recording every camera at once, camera i into paths[i]. Fails,
     // naming the grid, when a file cannot be made; nothing is recorded then.

@@ -27,13 +27,13 @@ GridCamera::~GridCamera()
     stop();
 }
 
-std::expected<void, QString> GridCamera::start(const FrameSource::Format& format, int rate, FrameSource::Sink sink,
-                                               FrameSource::Ended ended)
+std::expected<void, QString> GridCamera::start(const FrameSource::Format& format, int rate, int input,
+                                               FrameSource::Sink sink, FrameSource::Ended ended)
 {
     m_source->stop();
     m_times = {};
     return m_source->start(
-        format, rate, 0,
+        format, rate, input,
         [this, sink = std::move(sink)](CapturedFrame frame) {
             frame.stationUs = m_times.stationUs(frame.timeUs, SoundSource::SteadyNowUs());
             sink(std::move(frame));

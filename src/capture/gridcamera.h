@@ -50,9 +50,10 @@ public:
 
     const QString& name() const { return m_name; }
     QList<FrameSource::Format> formats() const { return m_source->formats(); }
+    QStringList inputs() const { return m_source->inputs(); }
 
     // Starts the pictures; fails with the reason when the camera refuses.
-    std::expected<void, QString> start(const FrameSource::Format& format, int rate, FrameSource::Sink sink,
+    std::expected<void, QString> start(const FrameSource::Format& format, int rate, int input, FrameSource::Sink sink,
                                        FrameSource::Ended ended = {});
     // Returns once no picture will reach the sink any more.
     void stop();

@@ -109,6 +109,7 @@ struct StationCapture::Feed {
     QString cameraEndedReason;
     int recordingEnded = 0; // the generation of a recording that ended by itself
     QString soundEndedReason;
+    int64_t firstFrameUs = -1; // the station time of the recording's frame 0
 
     std::atomic<int64_t> lastPictureUs = 0; // 0 until the camera's first picture
     std::shared_ptr<FrameWatch> watch; // sees every picture, whatever else takes it
@@ -130,6 +131,7 @@ StationCapture::StationCapture(CameraFinder findCameras, const QString& deviceDi
     , soundDirectory_(soundDirectory)
     , faults_(std::make_shared<CameraFaults>())
     , feed_(std::make_shared<Feed>())
+    , otherFaults_{std::make_shared<CameraFaults>(), std::make_shared<CameraFaults>()}
 {
     cameras_ = StationCameras(findCameras_());
     soundInputs_ = findSound_();
@@ -234,8 +236,7 @@ CaptureResult StationCapture::connectDevice(int index)
         return Busy();
     disconnectDevice();
     const StationCamera& camera = cameras_[index];
-    source_ = std::make_unique<FaultableSource>(
-        camera.path.isEmpty() && virtualScene_ ? virtualScene_() : camera.open(), faults_);
+    source_ = openCamera(index, faults_);
     deviceIndex_ = index;
     connectedIndex_ = index;
     sizes_.clear();
@@ -259,6 +260,7 @@ void StationCapture::disconnectDevice()
     if (recorder_)
         endRecording(false);
     const bool wasConnected = source_ != nullptr;
+    runOtherGrids(false);
     if (source_)
         source_->stop();
     source_.reset();
@@ -407,6 +409,7 @@ CaptureResult StationCapture::runCamera(bool wanted)
     if (!source_)
         return NotConnected();
     if (!wanted) {
+        runOtherGrids(false);
         source_->stop();
         ++cameraGeneration_;
         cameraWatch_.stop();
@@ -470,8 +473,14 @@ CaptureResult StationCapture::runCamera(bool wanted)
             feed->preroll.add(std::move(frame));
             return;
         }
-        if (takePreroll)
-            recorder->submitPreroll(feed->preroll.take(frame.timeUs));
+        if (takePreroll) {
+            std::vector<CapturedFrame> before = feed->preroll.take(frame.timeUs);
+            {
+                std::lock_guard lock(feed->mutex);
+                feed->firstFrameUs = before.empty() ? frame.stationUs : before.front().stationUs;
+            }
+            recorder->submitPreroll(std::move(before));
+        }
         recorder->submit(std::move(frame));
     };
     auto ended = [this, weakFeed, generation](const QString& reason) {
@@ -493,6 +502,7 @@ CaptureResult StationCapture::runCamera(bool wanted)
         return Fail(CaptureFailure::cameraRefused, started.error());
     }
     cameraWatch_.start();
+    runOtherGrids(true);
     return {};
 }
 
@@ -707,6 +717,7 @@ CaptureResult StationCapture::startStream(const QString& aviFile)
         feed_->recorder = recorder_;
         feed_->waitingForSceneStart = sceneStarts;
         feed_->prerollDue = true;
+        feed_->firstFrameUs = -1;
     }
     lastPrerollFrames_ = 0;
     if (auto running = runCamera(true); !running) {
@@ -715,6 +726,7 @@ CaptureResult StationCapture::startStream(const QString& aviFile)
     }
     if (sceneStarts)
         source_->restartScene();
+    recordOtherGrids(aviFile);
     statisticsTimer_.start();
     Q_EMIT statusChanged(0, QStringLiteral("Recording to ") + aviFile);
     return {};
@@ -742,6 +754,12 @@ void StationCapture::endRecording(bool byItself, const QString& cameraReason)
     lastPrerollFrames_ = recorder_->prerollFrames();
     const QString failure = recorder_->failure();
     recorder_.reset();
+    int64_t firstFrameUs = -1;
+    {
+        std::lock_guard lock(feed_->mutex);
+        firstFrameUs = feed_->firstFrameUs;
+    }
+    endOtherGrids({recordingPath_, figures, firstFrameUs, failure, cameraReason});
     statisticsTimer_.stop();
     lastStatistics_ = {figures.framesCaptured, figures.framesDropped, figures.samples, figures.timeMs};
     if (source_ && !preview_ && !pendingPicture_ && cameraReason.isEmpty())

@@ -146,11 +146,11 @@ TEST(CamerasInStep, FramesOfEveryViewMatchByCaptureTime)
         QTemporaryDir dir;
         const int phases[] = {0, 13, 23};
         std::vector<std::unique_ptr<GridCamera>> cameras;
-        std::vector<GridCamera*> inStep;
+        std::vector<CamerasInStep::Member> inStep;
         QStringList paths;
         for (int i = 0; i < count; ++i) {
             cameras.push_back(std::make_unique<GridCamera>(QStringLiteral("clock"), std::make_unique<ClockCamera>(phases[i])));
-            inStep.push_back(cameras.back().get());
+            inStep.push_back({i + 1, cameras.back().get()});
             paths << dir.filePath(QStringLiteral("Smithjump1-%1.avi").arg(i + 1));
         }
         CamerasInStep recorder(inStep, {QSize(320, 240), 30, 1, 0});
@@ -193,7 +193,7 @@ TEST(CamerasInStep, CameraPulledMidTakeEndsOnlyItsOwnFile)
     ClockCamera& pulled = *second;
     GridCamera grid1(QStringLiteral("shore"), std::move(first));
     GridCamera grid2(QStringLiteral("tower"), std::move(second));
-    CamerasInStep recorder({&grid1, &grid2}, {QSize(320, 240), 30, 1, 0});
+    CamerasInStep recorder({{1, &grid1}, {2, &grid2}}, {QSize(320, 240), 30, 1, 0});
     ASSERT_TRUE(recorder.run().has_value());
     std::this_thread::sleep_for(1200ms);
     const QStringList paths{dir.filePath(QStringLiteral("a.avi")), dir.filePath(QStringLiteral("b.avi"))};

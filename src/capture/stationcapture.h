@@ -144,7 +144,7 @@ public:
     // Fails, naming the grid, for an index not in the list or a camera
     // another grid has (the virtual camera excepted: it films for any
     // number of grids); taken when no recording is under way.
-    CaptureResult setOtherGridCameras(const QList<int>& devices);
+    CaptureResult setOtherGridCameras(const QList<int>& devices) override;
     // How each camera's last recording went, grid 1 first: its file, the
     // station time of its frame 0 (frames of the views are matched by it)
     // and its figures. Empty before the first recording.

@@ -3,12 +3,16 @@
 // matched by when they were taken, and a camera pulled out mid-take ending
 // only its own file.
 #include "capture/camerasinstep.h"
+#include "capture/capturenaming.h"
 #include "capture/gridcamera.h"
+#include "cli/clicommands.h"
 #include "capture/paintedframes.h"
 #include "video/framedecoder.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,56 @@ TEST(CamerasInStep, CameraPulledMidTakeEndsOnlyItsOwnFile)
     EXPECT_GE(slots1, 30 + 15);
     EXPECT_LE(slots1, 30 + 27);
     EXPECT_EQ(std::int64_t(paintedTimes(paths[1]).size()), slots1);
+}
+
+} // namespace
+
+namespace {
+
+// The headless recorder with a --device for each grid: one take of every
+// camera, grid 1's file named as asked and the others as the capture screen
+// names them, every slot of each accounted for.
+TEST(RecordCommand, RecordsEveryCameraNamedAtOnce)
+{
+    const struct {
+        const char* name;
+        int cameras; // 0: refused with the usage line
+    } cases[] = {{"two", 2}, {"three", 3}, {"four", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Smithjump1.avi"));
+        QStringList args{QStringLiteral("record")};
+        for (int k = 0; k < c.cameras; ++k)
+            args << QStringLiteral("--device") << QStringLiteral("lavfi:testsrc2=size=320x240:rate=30");
+        args << QStringLiteral("--size") << QStringLiteral("320x240") << QStringLiteral("--seconds")
+             << QStringLiteral("1") << path;
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int status = RunCli(args, o, e);
+        o.flush();
+        e.flush();
+        if (c.cameras > 3) {
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(err, QStringLiteral("rampscope-cli: usage: rampscope-cli record [--device NAME|INDEX]... "
+                                          "[--size WxH] [--rate N] --seconds S OUT.avi\n"));
+            EXPECT_TRUE(QDir(dir.path()).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(status, 0) << err.toStdString();
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3 * c.cameras) << out.toStdString();
+        for (int k = 1; k <= c.cameras; ++k) {
+            const QString file = InStepCapturePath(path, k);
+            EXPECT_EQ(lines[3 * (k - 1)], QStringLiteral("camera %1: %2").arg(k).arg(file));
+            const qint64 captured = lines[3 * (k - 1) + 1].section(QLatin1Char(' '), 2).toLongLong();
+            const qint64 dropped = lines[3 * (k - 1) + 2].section(QLatin1Char(' '), 2).toLongLong();
+            EXPECT_EQ(captured + dropped, 30) << k;
+            auto decoder = FrameDecoder::open(file, FrameDecoder::singleFrame());
+            ASSERT_TRUE(decoder.has_value()) << k;
+            EXPECT_EQ((*decoder)->frameCount(), 30);
+        }
+    }
 }
 
 } // namespace

@@ -138,8 +138,10 @@ std::expected<void, QString> CamerasInStep::configure(const Settings& settings)
 
 std::expected<void, QString> CamerasInStep::record(const QStringList& paths)
 {
-    if (recording() || paths.size() != qsizetype(m_lanes.size()))
+    if (recording())
         return std::unexpected(QStringLiteral("A recording is under way"));
+    if (paths.size() != qsizetype(m_lanes.size()))
+        return std::unexpected(QStringLiteral("%1 files were named for %2 cameras").arg(paths.size()).arg(m_lanes.size()));
     std::vector<std::unique_ptr<AviRecorder>> recorders;
     for (std::size_t i = 0; i < m_lanes.size(); ++i) {
         auto recorder = AviRecorder::start({paths[qsizetype(i)], m_settings.size.width(), m_settings.size.height(),

@@ -3,6 +3,13 @@
 // source. Each run is a child process, so its CPU time is its own; the runs
 // are repeated with the other core kept busy. Goals: no dropped frames, our
 // recorder within 1.5 x the ffmpeg command's CPU.
+//
+// Then the cameras of several grids recorded at once by one process: two
+// 1920 x 1080 cameras (the virtual camera and testsrc2, then testsrc2 twice
+// beside two ffmpeg commands running together on the same streams) and
+// three 1280 x 720 ones. Goals: no dropped frames; two testsrc2 cameras
+// within 1.2 x the CPU of the two ffmpeg commands.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +69,52 @@ std::string Figure(const std::string& output, const std::string& label)
     return output.substr(at + label.size(), end - at - label.size());
 }
 
+// The commands run side by side, their output thrown away; the CPU time of
+// them all.
+double RunTogether(const std::vector<std::vector<std::string>>& commands)
+{
+    std::vector<pid_t> children;
+    std::fflush(stdout); // or each child would print what is buffered again
+    for (const std::vector<std::string>& command : commands) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int nowhere = open("/dev/null", O_RDWR);
+            dup2(nowhere, STDIN_FILENO);
+            dup2(nowhere, STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (const std::string& a : command)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    double cpu = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return cpu;
+}
+
+// Every camera's "frames captured" and "frames dropped" of a recording of
+// several cameras, as "60/0 60/0".
+std::string EveryCamera(const std::string& output)
+{
+    std::string figures;
+    for (size_t at = output.find("frames captured: "); at != std::string::npos;
+         at = output.find("frames captured: ", at + 1)) {
+        const std::string rest = output.substr(at);
+        figures += (figures.empty() ? "" : " ") + Figure(rest, "frames captured: ") + "/"
+            + Figure(rest, "frames dropped: ");
+    }
+    return output.find("(failed)") != std::string::npos ? figures + " (failed)" : figures;
+}
+
 void Report(const char* name, const Run& run, double seconds)
 {
     std::printf("%-44s captured %6s dropped %4s  CPU %6.2f s (%4.1f%% of a core)\n", name,
@@ -107,5 +160,35 @@ int main(int argc, char** argv)
         if (load.joinable())
             load.join();
     }
+
+    std::printf("Cameras of several grids at once (captured/dropped of each):\n");
+    const std::string big = "testsrc2=size=1920x1080:rate=30";
+    const auto several = [&](const char* name, const std::vector<std::string>& devices, const std::string& size) {
+        std::vector<std::string> command{cli, "record"};
+        for (const std::string& device : devices) {
+            command.push_back("--device");
+            command.push_back(device);
+        }
+        for (const std::string& a : {std::string("--size"), size, std::string("--rate"), std::string("30"),
+                                     std::string("--seconds"), seconds, dir + "/grids.avi"})
+            command.push_back(a);
+        const Run run = RunChild(command);
+        std::printf("%-44s %-24s CPU %6.2f s (%4.1f%% of a core)\n", name, EveryCamera(run.output).c_str(),
+                    run.cpuSeconds, 100 * run.cpuSeconds / 20);
+        return run.cpuSeconds;
+    };
+    several("1920x1080: virtual camera and testsrc2", {"Rampscope Virtual Camera", "lavfi:" + big}, "1920x1080");
+    const double ours = several("1920x1080: testsrc2 twice", {"lavfi:" + big, "lavfi:" + big}, "1920x1080");
+    std::vector<std::vector<std::string>> pair;
+    for (const char* name : {"/ffmpeg1.avi", "/ffmpeg2.avi"})
+        pair.push_back({"ffmpeg", "-v", "error", "-y", "-re", "-f", "lavfi", "-i", big, "-t", seconds, "-c:v", "mjpeg",
+                        "-q:v", "3", dir + name});
+    const double theirs = RunTogether(pair);
+    std::printf("%-44s %-24s CPU %6.2f s (%4.1f%% of a core)\n", "1920x1080: two ffmpeg commands at once", "",
+                theirs, 100 * theirs / 20);
+    std::printf("%-44s %.2f x (goal: 1.2 x or less)\n", "testsrc2 twice against two ffmpeg commands",
+                theirs > 0 ? ours / theirs : 0.0);
+    const std::string mid = "lavfi:testsrc2=size=1280x720:rate=30";
+    several("1280x720: testsrc2 three times", {mid, mid, mid}, "1280x720");
     return 0;
 }

@@ -53,6 +53,8 @@ void CapturePanel::wire()
 {
     connect(m_ui.CmdConnect, &QPushButton::clicked, this, &CapturePanel::connectOrDisconnect);
     connect(m_ui.CmdPreview, &QPushButton::clicked, this, &CapturePanel::togglePreview);
+    connect(m_ui.Grid2Camera, &QComboBox::activated, this, [this](int item) { chooseGridCamera(2, item); });
+    connect(m_ui.Grid3Camera, &QComboBox::activated, this, [this](int item) { chooseGridCamera(3, item); });
     auto pickFormat = [this](QComboBox* box, CaptureResult (CaptureDevice::*set)(int),
                              int (CaptureDevice::*current)() const, const char* key) {
         connect(box, &QComboBox::currentIndexChanged, this, [this, box, set, current, key](int index) {
@@ -159,6 +161,7 @@ void CapturePanel::fillFromDevice()
     m_ui.Combo1->setCurrentIndex(index);
     if (!devices.isEmpty())
         m_device.setVideoDeviceIndex(index);
+    fillGridCameras();
     m_ui.AudioDevice->clear();
     m_ui.AudioDevice->addItem(QStringLiteral("None"));
     m_ui.AudioDevice->addItems(m_device.audioDevices());
@@ -350,6 +353,7 @@ void CapturePanel::afterConnect()
     m_ui.ChannelLabel->setEnabled(tuner);
     m_ui.EdtRate->setText(QString::number(m_device.frameRate()));
     m_ui.EdtLimit->setText(QString::number(m_device.timeLimit()));
+    applyGridCameras();
     m_ui.CmdConnect->setText(QStringLiteral("Disconnect"));
     m_ui.VideoConfig->setEnabled(m_device.hasVideoDialog());
     m_ui.CmdPreview->setEnabled(true);
@@ -551,6 +555,8 @@ void CapturePanel::deviceChanged(CaptureDevice::Category category, CaptureDevice
         // the chosen one has gone.
         list->setCurrentIndex(m_device.audioDeviceIndex() + offset);
         enableAudioConfig();
+    } else {
+        fillGridCameras();
     }
     if (m_ui.CmdConnect->text() == QLatin1String("Disconnect") && !m_device.isConnected())
         onDisconnect();

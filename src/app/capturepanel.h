@@ -66,6 +66,12 @@ Q_SIGNALS:
 private:
     void wire();
     void afterConnect();
+    // The cameras of grids 2 and 3: the lists filled from the device, the
+    // stored choices handed to it (a missing one told by its grid), and an
+    // operator's choice stored.
+    void fillGridCameras();
+    void applyGridCameras();
+    void chooseGridCamera(int grid, int item);
     void onDisconnect();
     void refreshStatistics();
     void frameRateChanged(const QString& text);

@@ -58,6 +58,9 @@ CapturePanelUi BuildCapturePanel(QWidget* panel)
     addBox(compressionLabel, QStringLiteral("Compression:"), "Label24", ui.CompressionCombo, "CompressionCombo");
     ui.ComprConfig = Named(new QPushButton(QStringLiteral("Configure..."), device), "ComprConfig");
     grid->addWidget(ui.ComprConfig, row++, 1);
+    QLabel* gridCameraLabel = nullptr;
+    addBox(gridCameraLabel, QStringLiteral("Grid 2 camera:"), "Grid2CameraLabel", ui.Grid2Camera, "Grid2Camera");
+    addBox(gridCameraLabel, QStringLiteral("Grid 3 camera:"), "Grid3CameraLabel", ui.Grid3Camera, "Grid3Camera");
     ui.EdtRate = Named(new QLineEdit(device), "EdtRate");
     grid->addWidget(Caption(device, QStringLiteral("Frame Rate (fps)"), "Label17"), row, 0);
     grid->addWidget(ui.EdtRate, row++, 1);

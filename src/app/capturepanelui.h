@@ -11,6 +11,9 @@ class QWidget;
 // The controls of the capture device panel, laid out in its frames.
 struct CapturePanelUi {
     QComboBox* Combo1 = nullptr;
+    // The cameras of grids 2 and 3, when they have their own.
+    QComboBox* Grid2Camera = nullptr;
+    QComboBox* Grid3Camera = nullptr;
     QPushButton* CmdConnect = nullptr;
     QPushButton* CmdPreview = nullptr;
     QComboBox* ResolutionCombo = nullptr;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -163,6 +164,18 @@ public:
     virtual bool setFrameWatch(std::shared_ptr<FrameWatch> watch)
     {
         return !watch;
+    }
+
+    // The cameras of grids 2 and 3, recorded with the connected one (grid
+    // 1's) at every startStream: indexes of videoDevices(), -1 for a grid
+    // without a camera of its own. A device that records one camera only
+    // refuses any.
+    virtual CaptureResult setOtherGridCameras(const QList<int>& devices)
+    {
+        if (std::ranges::all_of(devices, [](int device) { return device < 0; }))
+            return {};
+        return std::unexpected(CaptureFailure{CaptureFailure::notAvailable,
+                                              QStringLiteral("This capture device records one camera only")});
     }
 
 Q_SIGNALS:

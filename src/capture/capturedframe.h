@@ -12,6 +12,10 @@ struct CapturedFrame {
     // When the camera took the picture, in microseconds on the steady clock
     // of its source; only differences between frames of one source matter.
     int64_t timeUs = 0;
+    // The same moment on the station's one steady clock, which every camera
+    // of the station shares (GridCamera sets it): frames of different
+    // cameras are matched by this. 0 from a camera not run as a GridCamera.
+    int64_t stationUs = 0;
     FramePtr picture; // a decoded picture in any pixel format, or
     PacketPtr jpeg;   // one JPEG picture
     int width = 0;    // of the JPEG picture

@@ -11,6 +11,11 @@ QString CaptureFilePath(const QString& videoDirectory, const QString& skierName,
                     skierName + QStringLiteral("jump") + jumpText.trimmed() + QStringLiteral(".avi"));
 }
 
+QString InStepCapturePath(const QString& grid1Path, int grid)
+{
+    return grid <= 1 ? grid1Path : grid1Path + QStringLiteral(".cam%1.avi").arg(grid);
+}
+
 CaptureName FreeCaptureName(const QString& videoDirectory, const QString& skierName, const QString& jumpText,
                             const FileExists& exists, const AttemptFor& attemptFor)
 {

@@ -17,6 +17,14 @@ struct CaptureName {
 
 using FileExists = std::function<bool(const QString& path)>;
 
+// Where grid `grid`'s camera records the take whose grid 1 recording is
+// `grid1Path` (a name of CaptureFilePath): grid 1 into that file, grid k
+// into it with ".camK.avi" added ("Smithjump1.avi.cam2.avi"), so the
+// recorded-name parsing, which stops at the first ".avi", reads the same
+// skier and attempt, and a listing sorts a take's views together, before
+// the skier's next attempt.
+QString InStepCapturePath(const QString& grid1Path, int grid);
+
 // The recording's path; one trailing separator of the directory and the
 // blanks around the jump number are dropped.
 QString CaptureFilePath(const QString& videoDirectory, const QString& skierName, const QString& jumpText);

@@ -96,6 +96,7 @@ void PrerollBuffer::run(std::stop_token stop)
         CapturedFrame kept;
         if (packet) {
             kept.timeUs = frame.timeUs;
+            kept.stationUs = frame.stationUs;
             kept.jpeg = std::move(*packet);
             kept.width = settings.width;
             kept.height = settings.height;

@@ -5,10 +5,6 @@
 #include "capture/prerollbuffer.h"
 #include "capture/previewpicture.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageWriter>
-#include <QPainter>
 
 #include <atomic>
 #include <mutex>
@@ -37,15 +33,6 @@ QString SizeName(QSize size)
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 
-// The file name of the nth picture when each picture gets the next number:
-// "shot.jpg" becomes "shot1.jpg", "shot2.jpg" and so on.
-QString NumberedFileName(const QString& fileName, int number)
-{
-    const QFileInfo info(fileName);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return fileName.left(fileName.size() - suffix.size()) + QString::number(number) + suffix;
-}
-
 // Follows a device list to what is found now, telling each change: the
 // devices gone first, from the end, so each index is the one the list had;
 // then the new ones at their places.
@@ -68,29 +55,6 @@ void FollowDevices(QList<Device>& devices, const QList<Device>& now, Removed rem
 
 } // namespace
 
-// The ALSA devices that capture are recorded through their "plug" devices,
-// which convert to the rate and channels a recording asks for; the test
-// tone tries recording sound without a sound card.
-QList<StationCapture::SoundInput> StationCapture::SystemSoundInputs()
-{
-    QList<SoundInput> inputs;
-    QFile pcm(QStringLiteral("/proc/asound/pcm"));
-    if (pcm.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        // "00-01: ALC3246 Analog : ALC3246 Analog : playback 1 : capture 1"
-        for (const QByteArray& line : pcm.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.split(':');
-            const QList<QByteArray> cardAndDevice = fields.value(0).trimmed().split('-');
-            if (fields.size() < 3 || !line.contains("capture") || cardAndDevice.size() != 2)
-                continue;
-            const QByteArray url = "plughw:" + QByteArray::number(cardAndDevice[0].toInt()) + ','
-                + QByteArray::number(cardAndDevice[1].toInt());
-            inputs.append({QString::fromUtf8(fields[1].trimmed()), "alsa", url});
-        }
-    }
-    inputs.append({QString::fromLatin1(testToneName), "lavfi", "sine=frequency=440:beep_factor=4"});
-    return inputs;
-}
-
 // What the other threads and this object's thread share. The camera's
 // thread converts and hands over outside the lock, so the screen never
 // waits for a picture to be decoded or a pre-roll to be gathered.
@@ -109,6 +73,7 @@ struct StationCapture::Feed {
     QString cameraEndedReason;
     int recordingEnded = 0; // the generation of a recording that ended by itself
     QString soundEndedReason;
+    int64_t firstFrameUs = -1; // the station time of the recording's frame 0
 
     std::atomic<int64_t> lastPictureUs = 0; // 0 until the camera's first picture
     std::shared_ptr<FrameWatch> watch; // sees every picture, whatever else takes it
@@ -130,6 +95,7 @@ StationCapture::StationCapture(CameraFinder findCameras, const QString& deviceDi
     , soundDirectory_(soundDirectory)
     , faults_(std::make_shared<CameraFaults>())
     , feed_(std::make_shared<Feed>())
+    , otherFaults_{std::make_shared<CameraFaults>(), std::make_shared<CameraFaults>()}
 {
     cameras_ = StationCameras(findCameras_());
     soundInputs_ = findSound_();
@@ -234,8 +200,7 @@ CaptureResult StationCapture::connectDevice(int index)
         return Busy();
     disconnectDevice();
     const StationCamera& camera = cameras_[index];
-    source_ = std::make_unique<FaultableSource>(
-        camera.path.isEmpty() && virtualScene_ ? virtualScene_() : camera.open(), faults_);
+    source_ = openCamera(index, faults_);
     deviceIndex_ = index;
     connectedIndex_ = index;
     sizes_.clear();
@@ -259,6 +224,7 @@ void StationCapture::disconnectDevice()
     if (recorder_)
         endRecording(false);
     const bool wasConnected = source_ != nullptr;
+    runOtherGrids(false);
     if (source_)
         source_->stop();
     source_.reset();
@@ -407,6 +373,7 @@ CaptureResult StationCapture::runCamera(bool wanted)
     if (!source_)
         return NotConnected();
     if (!wanted) {
+        runOtherGrids(false);
         source_->stop();
         ++cameraGeneration_;
         cameraWatch_.stop();
@@ -470,8 +437,14 @@ CaptureResult StationCapture::runCamera(bool wanted)
             feed->preroll.add(std::move(frame));
             return;
         }
-        if (takePreroll)
-            recorder->submitPreroll(feed->preroll.take(frame.timeUs));
+        if (takePreroll) {
+            std::vector<CapturedFrame> before = feed->preroll.take(frame.timeUs);
+            {
+                std::lock_guard lock(feed->mutex);
+                feed->firstFrameUs = before.empty() ? frame.stationUs : before.front().stationUs;
+            }
+            recorder->submitPreroll(std::move(before));
+        }
         recorder->submit(std::move(frame));
     };
     auto ended = [this, weakFeed, generation](const QString& reason) {
@@ -493,6 +466,7 @@ CaptureResult StationCapture::runCamera(bool wanted)
         return Fail(CaptureFailure::cameraRefused, started.error());
     }
     cameraWatch_.start();
+    runOtherGrids(true);
     return {};
 }
 
@@ -603,38 +577,6 @@ CaptureResult StationCapture::captureFrame(const FrameCaptureOptions& options)
     return {};
 }
 
-void StationCapture::finishPicture(QImage picture)
-{
-    const std::optional<PendingPicture> pending = std::exchange(pendingPicture_, std::nullopt);
-    if (!pending)
-        return;
-    if (pending->stopCamera && source_ && !preview_ && !recorder_)
-        (void)runCamera(false);
-    const FrameCaptureOptions& options = pending->options;
-    if (picture.isNull()) {
-        Q_EMIT warning(QStringLiteral("The camera delivered no picture; nothing was saved to ") + options.fileName);
-        return;
-    }
-    if (!options.caption.isEmpty()) {
-        QPainter painter(&picture);
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(options.captionLeft, options.captionTop + painter.fontMetrics().ascent()),
-                         options.caption);
-    }
-    const QString fileName = options.autoIncrement ? NumberedFileName(options.fileName, ++pictureNumber_)
-                                                   : options.fileName;
-    QImageWriter writer(fileName);
-    if (writer.format().isEmpty())
-        writer.setFormat("jpg");
-    writer.setQuality(std::clamp(options.quality, 1, 100));
-    writer.setProgressiveScanWrite(options.progressive);
-    if (!writer.write(picture)) {
-        Q_EMIT warning(QStringLiteral("The picture could not be saved to %1: %2").arg(fileName, writer.errorString()));
-        return;
-    }
-    Q_EMIT statusChanged(0, QStringLiteral("Picture saved to ") + fileName);
-}
-
 CaptureResult StationCapture::startStream(const QString& aviFile)
 {
     if (!source_)
@@ -707,6 +649,7 @@ CaptureResult StationCapture::startStream(const QString& aviFile)
         feed_->recorder = recorder_;
         feed_->waitingForSceneStart = sceneStarts;
         feed_->prerollDue = true;
+        feed_->firstFrameUs = -1;
     }
     lastPrerollFrames_ = 0;
     if (auto running = runCamera(true); !running) {
@@ -715,6 +658,7 @@ CaptureResult StationCapture::startStream(const QString& aviFile)
     }
     if (sceneStarts)
         source_->restartScene();
+    recordOtherGrids(aviFile);
     statisticsTimer_.start();
     Q_EMIT statusChanged(0, QStringLiteral("Recording to ") + aviFile);
     return {};
@@ -742,6 +686,12 @@ void StationCapture::endRecording(bool byItself, const QString& cameraReason)
     lastPrerollFrames_ = recorder_->prerollFrames();
     const QString failure = recorder_->failure();
     recorder_.reset();
+    int64_t firstFrameUs = -1;
+    {
+        std::lock_guard lock(feed_->mutex);
+        firstFrameUs = feed_->firstFrameUs;
+    }
+    endOtherGrids({recordingPath_, figures, firstFrameUs, failure, cameraReason});
     statisticsTimer_.stop();
     lastStatistics_ = {figures.framesCaptured, figures.framesDropped, figures.samples, figures.timeMs};
     if (source_ && !preview_ && !pendingPicture_ && cameraReason.isEmpty())
@@ -764,14 +714,6 @@ void StationCapture::endRecording(bool byItself, const QString& cameraReason)
     Q_EMIT statusChanged(byItself ? streamEndedStatus : statisticsStatus, text);
     if (!failure.isEmpty() && cameraReason.isEmpty())
         Q_EMIT warning(text);
-}
-
-QStringList StationCapture::audioDevices() const
-{
-    QStringList names;
-    for (const SoundInput& input : soundInputs_)
-        names.append(input.name);
-    return names;
 }
 
 CaptureStatistics StationCapture::statistics() const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "capture/avirecorder.h"
+#include "capture/camerasinstep.h"
 #include "capture/capturedevice.h"
 #include "capture/framesource.h"
+#include "capture/gridcamera.h"
 #include "capture/soundsource.h"
 #include "capture/stationcameras.h"
 #include "capture/v4l2devices.h"
@@ -10,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +26,10 @@ class CameraFaults;
 // screen through queued signals only. A running camera is watched: one
 // that ends by itself or sends no picture for a second ends the recording
 // with what it holds and is disconnected (cameraStopped).
+//
+// The connected camera is grid 1's. The cameras of grids 2 and 3, when the
+// station has them, run while it runs and record with it: the same start,
+// pre-roll, time limit and stop, each into a file named after grid 1's.
 class StationCapture final : public CaptureDevice {
     Q_OBJECT
 
@@ -56,6 +63,8 @@ public:
     // size refused. For tests and rehearsals; without them the camera is
     // left as it is.
     CameraFaults& cameraFaults() { return *faults_; }
+    // The same for grid 2's or grid 3's camera (grid 1's: cameraFaults()).
+    CameraFaults& gridCameraFaults(int grid);
 
     QStringList videoDevices() const override;
     QStringList videoDevicePaths() const override;
@@ -126,6 +135,21 @@ public:
     // tests), or the documented course when empty.
     void setVirtualScene(std::function<std::unique_ptr<FrameSource>()> open);
 
+    // The cameras of grids 2 and 3 (in that order; fewer for fewer grids),
+    // each an index of videoDevices() or -1 for a grid without a camera of
+    // its own; none by default. They run while grid 1's camera runs and
+    // record with it at every startStream into InStepCapturePath of its
+    // file, at its size and rate. A grid's camera that cannot run or record
+    // is told by its grid number (warning) and leaves the others recording.
+    // Fails, naming the grid, for an index not in the list or a camera
+    // another grid has (the virtual camera excepted: it films for any
+    // number of grids); taken when no recording is under way.
+    CaptureResult setOtherGridCameras(const QList<int>& devices) override;
+    // How each camera's last recording went, grid 1 first: its file, the
+    // station time of its frame 0 (frames of the views are matched by it)
+    // and its figures. Empty before the first recording.
+    const std::vector<CamerasInStep::Take>& lastTakes() const { return lastTakes_; }
+
     // What the pre-roll holds now: JPEG bytes and pictures.
     int64_t prerollBytesKept() const;
     int prerollPicturesKept() const;
@@ -161,6 +185,12 @@ private:
     void endRecording(bool byItself, const QString& cameraReason = {});
     void finishPicture(QImage picture);
     void resetPreroll(bool cameraRuns);
+    // The other grids' cameras follow grid 1's: run, record, stop.
+    void runOtherGrids(bool wanted);
+    void recordOtherGrids(const QString& grid1Path);
+    // Ends their recordings; `grid1` is grid 1's take.
+    void endOtherGrids(CamerasInStep::Take grid1);
+    std::unique_ptr<GridCamera> openCamera(int index, std::shared_ptr<CameraFaults> faults) const;
 
     CameraFinder findCameras_;
     std::function<std::unique_ptr<FrameSource>()> virtualScene_;
@@ -172,7 +202,7 @@ private:
     int deviceIndex_ = 0;
     int connectedIndex_ = -1;
     std::shared_ptr<CameraFaults> faults_;
-    std::unique_ptr<FrameSource> source_;
+    std::unique_ptr<GridCamera> source_; // grid 1's camera
     // Changes with every start of the camera and every recording, so news
     // from one that has gone is recognised as old.
     int cameraGeneration_ = 0;
@@ -195,6 +225,11 @@ private:
     CaptureStatistics lastStatistics_;
     int prerollSeconds_ = 0;
     int64_t lastPrerollFrames_ = 0;
+    std::vector<std::unique_ptr<GridCamera>> otherCameras_; // grids 2 and 3
+    std::unique_ptr<CamerasInStep> otherGrids_;             // while grid 1's camera runs
+    std::vector<int> otherGridNumbers_;
+    std::array<std::shared_ptr<CameraFaults>, 2> otherFaults_; // grids 2 and 3
+    std::vector<CamerasInStep::Take> lastTakes_;
     int pictureNumber_ = 0;
     std::optional<PendingPicture> pendingPicture_;
     QFileSystemWatcher deviceWatcher_;

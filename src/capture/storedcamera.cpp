@@ -15,6 +15,16 @@ std::optional<CameraMatch> FindChosenCamera(const QStringList& names, const QStr
     return elsewhere;
 }
 
+QString MissingGridCameraMessage(int grid, const CameraChoice& choice)
+{
+    const QString where = choice.path.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(choice.path);
+    return QStringLiteral("The camera \"%1\"%2 of grid %3 is not connected: grid %3 is not recorded. Plug it in "
+                          "and press Reconnect Camera on the capture screen, or choose another camera for grid %3 "
+                          "in the main screen's video configuration.")
+        .arg(choice.name, where)
+        .arg(grid);
+}
+
 QString MissingCameraMessage(const CameraChoice& choice)
 {
     const QString where = choice.path.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(choice.path);

@@ -16,6 +16,13 @@ struct CameraChoice {
 // The settings keys that keep it, beside the list index "device".
 inline constexpr const char* cameraNameKey = "deviceName";
 inline constexpr const char* cameraPathKey = "devicePath";
+// Grid 2's and grid 3's cameras, when they have their own: the same two
+// keys with the grid's number in front.
+inline constexpr const char* gridCameraNameKeys[] = {"grid2DeviceName", "grid3DeviceName"};
+inline constexpr const char* gridCameraPathKeys[] = {"grid2DevicePath", "grid3DevicePath"};
+
+// What the operator is told when a grid's own camera is missing.
+QString MissingGridCameraMessage(int grid, const CameraChoice& choice);
 
 // A camera of the chosen camera's name found in a device list.
 struct CameraMatch {

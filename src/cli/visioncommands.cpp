@@ -3,11 +3,13 @@
 #include "capture/courserecording.h"
 #include "capture/lake/jumpcourse.h"
 #include "capture/lake/jumpday.h"
+#include "capture/lake/shorecameras.h"
 #include "cli/headlessstation.h"
 #include "vision/buoyfinder.h"
 #include "vision/jumpfinder.h"
 #include "vision/recordingframes.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
@@ -21,7 +23,7 @@ extern "C" {
 namespace {
 
 const QString lakeUsage = QStringLiteral(
-    "usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] "
+    "usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--cameras K] [--size WxH] [--rate R] [--seconds S] "
     "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4");
 
 int fail(QTextStream& err, QString message)
@@ -62,6 +64,7 @@ struct LakeRequest {
     CourseRecordingSettings recording;
     std::optional<double> seconds;
     std::optional<double> keyFrameSeconds;
+    int cameras = 1;
     bool day = false;
     bool skiers = true;
     CourseVariety variety = CourseVariety::Standard;
@@ -76,6 +79,9 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
         bool ok = true;
         if (arg == QLatin1String("--seed") && hasValue) {
             request.seed = args[++i].toULongLong(&ok, 10);
+        } else if (arg == QLatin1String("--cameras") && hasValue) {
+            request.cameras = args[++i].toInt(&ok);
+            ok = ok && request.cameras >= 1 && request.cameras <= maxShoreCameras;
         } else if (arg == QLatin1String("--size") && hasValue) {
             const QStringList parts = args[++i].split(QLatin1Char('x'));
             bool wide = false, high = false;
@@ -121,7 +127,7 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
     const QString name = request.recording.path.toLower();
     const bool named = name.endsWith(QLatin1String(".avi")) || (!mjpeg && name.endsWith(QLatin1String(".mp4")));
     if (!request.seed || request.recording.path.isEmpty() || (!request.day && !request.skiers)
-        || (request.day && request.variety != CourseVariety::Standard)
+        || (request.day && (request.variety != CourseVariety::Standard || request.cameras != 1))
         || (!request.day && request.seconds > 600.0) || !named || (mjpeg && request.keyFrameSeconds))
         return std::unexpected(lakeUsage);
     // HEVC in AVI is nobody's standard; the station reads it from MP4.
@@ -150,11 +156,29 @@ int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         return 0;
     }
     const JumpCourse course = GenerateJumpCourse(*request->seed, request->variety);
-    const auto truth = RecordCourse(course, request->recording);
-    if (!truth)
-        return fail(err, truth.error());
-    out << "contact frame: " << truth->contactFrame << '\n';
-    out << "truth: " << TruthPathFor(request->recording.path) << '\n';
+    const auto stands = ShoreCameras(course, request->cameras);
+    if (!stands)
+        return fail(err, stands.error());
+    // Every camera films the same jump on the same clock; a set one camera
+    // short is no set, so a failure takes back what the others wrote.
+    QStringList truths;
+    for (int k = 1; k <= request->cameras; ++k) {
+        JumpCourse filmed = course;
+        filmed.site.camera = (*stands)[k - 1];
+        CourseRecordingSettings settings = request->recording;
+        settings.path = ShoreCameraVideoPath(request->recording.path, k);
+        const auto truth = RecordCourse(filmed, settings);
+        if (!truth) {
+            for (int written = 1; written < k; ++written) {
+                QFile::remove(ShoreCameraVideoPath(request->recording.path, written));
+                QFile::remove(TruthPathFor(ShoreCameraVideoPath(request->recording.path, written)));
+            }
+            return fail(err, truth.error());
+        }
+        if (k == 1)
+            out << "contact frame: " << truth->contactFrame << '\n';
+        out << "truth: " << TruthPathFor(settings.path) << '\n';
+    }
     return 0;
 }
 

@@ -5,9 +5,10 @@
 class QTextStream;
 
 // The picture-analysis commands of rampscope-cli:
-//   lake --seed N [--size WxH] [--rate R] [--seconds S] OUT.avi
+//   lake --seed N [--cameras K] [--size WxH] [--rate R] [--seconds S] OUT.avi
 //             a generated jump course filmed into OUT.avi, its truth in
-//             OUT.truth.json
+//             OUT.truth.json; with K cameras at once the others into
+//             OUT-2.avi and OUT-3.avi, each with its truth
 //   buoys FRAME.bmp
 //             the five buoys found on a frame, one line each
 //   propose VIDEO FILE.ipt

@@ -1,6 +1,7 @@
 #include "capture/attempts.h"
 #include "capture/capturenaming.h"
 #include "common/textfile.h"
+#include "measure/measurementlog.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -8,6 +9,42 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Each view of a take names the same skier and attempt as grid 1's file,
+// and a listing puts the views of one take together, before the next.
+TEST(CaptureNaming, EveryViewOfATakeReadsAsItsJump)
+{
+    const struct {
+        const char* grid1;
+        const char* skier;
+        const char* jump;
+    } cases[] = {
+        {"/v/Smithjump1.avi", "Smith", "1"},
+        {"/v/XSmithjump12.avi", "XSmith", "12"},
+        {"/v/Ann Lee jump 3.avi", "Ann Lee ", " 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid1);
+        const QString grid1 = QString::fromLatin1(c.grid1);
+        QStringList listed;
+        for (int grid = 1; grid <= 3; ++grid) {
+            const QString path = InStepCapturePath(grid1, grid);
+            EXPECT_TRUE(path.endsWith(QLatin1String(".avi")));
+            const auto name = ParseRecordedVideoPath(path);
+            ASSERT_TRUE(name.has_value()) << grid;
+            EXPECT_EQ(name->skier, QLatin1String(c.skier));
+            EXPECT_EQ(name->jump, QLatin1String(c.jump));
+            listed << path;
+        }
+        EXPECT_EQ(listed[0], grid1);
+        const QString next = CaptureFilePath(QStringLiteral("/v"), QLatin1String(c.skier),
+                                             QString::number(QString::fromLatin1(c.jump).trimmed().toInt() * 10));
+        listed << next;
+        QStringList sorted = listed;
+        sorted.sort();
+        EXPECT_EQ(sorted, listed);
+    }
+}
 
 TEST(CaptureNaming, NeverOverAnExistingRecording)
 {

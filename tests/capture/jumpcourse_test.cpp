@@ -240,7 +240,7 @@ struct LakeCase {
 };
 
 const QString lakeUsage = QStringLiteral(
-    "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--size WxH] [--rate R] [--seconds S] "
+    "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--cameras K] [--size WxH] [--rate R] [--seconds S] "
     "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
 
 TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)

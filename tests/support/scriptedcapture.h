@@ -34,6 +34,15 @@ public:
     bool listenOffered = true;
     int64_t prerollFramesNow = 0;
     std::shared_ptr<FrameWatch> watch; // automatic capture's watch, set while armed
+    QList<int> otherGrids;             // the cameras of grids 2 and 3 last set
+    std::optional<CaptureFailure> otherGridsFailure;
+    CaptureResult setOtherGridCameras(const QList<int>& cameras) override
+    {
+        if (otherGridsFailure)
+            return std::unexpected(*otherGridsFailure);
+        otherGrids = cameras;
+        return {};
+    }
 
     QStringList videoDevices() const override { return devices; }
     QStringList videoDevicePaths() const override { return paths; }

@@ -17,6 +17,7 @@ public:
     double framesPerSecond() const override { return m_frames.framesPerSecond(); }
     QSize frameSize() const override { return m_frames.frameSize(); }
     std::int64_t picturesDecoded() const override { return m_frames.picturesDecoded(); }
+    void expectWhole(std::int64_t first, std::int64_t last) override { m_frames.expectWhole(first, last); }
     std::expected<QImage, QString> frame(std::int64_t n, int shift) override
     {
         if (m_stop.stop_requested())

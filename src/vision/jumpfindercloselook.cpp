@@ -74,6 +74,21 @@ cv::Mat colourfulness(const cv::Mat& picture)
 
 } // namespace
 
+// The frames the close look reads whole for a flight: from the first
+// frame's earliest neighbour to the last frame on the water.
+JumpAnalysis::CloseLookFrames JumpAnalysis::closeLookFrames(const Flight& flight) const
+{
+    const auto touchdownFrame = static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate));
+    CloseLookFrames frames;
+    frames.first = std::max<std::int64_t>(0, touchdownFrame - 8);
+    // On the water for 0.5 s: the skis' band on those frames places the
+    // point of contact across the course (the tails are fitted over the
+    // first 0.4 s, see tailsSeconds).
+    frames.last = std::min<std::int64_t>(m_count - 1, lastFrameOnWater(flight, 0.5));
+    frames.from = std::max<std::int64_t>(0, frames.first - 3 * framesApart());
+    return frames;
+}
+
 // The frames around the touchdown at full size, each against the same place
 // a few frames before: the skier was more than its length further back
 // then, while the water and the wake's lines look much the same. (Frames
@@ -91,11 +106,7 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
     const auto lastAt = view.pixel(touchdown.s, touchdown.z);
     m_forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
     m_perMetre = m_geometry.focalPixels() / m_geometry.depth(m_line.x(touchdown.s), m_line.jumpY);
-    const std::int64_t first = std::max<std::int64_t>(0, touchdownFrame - 8);
-    // On the water for 0.5 s: the skis' band on those frames places the
-    // point of contact across the course (the tails are fitted over the
-    // first 0.4 s, see tailsSeconds).
-    const std::int64_t last = std::min<std::int64_t>(m_count - 1, lastFrameOnWater(flight, 0.5));
+    const auto [from, first, last] = closeLookFrames(flight);
     cv::Rect2d area;
     bool areaSet = false;
     for (std::int64_t n = first; n <= last; ++n) {
@@ -116,8 +127,7 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
     if (m_roi.width < 8 || m_roi.height < 8)
         return std::unexpected(noJump);
 
-    const std::int64_t apart = std::max<std::int64_t>(3, static_cast<std::int64_t>(std::ceil(0.15 * m_rate)));
-    const std::int64_t from = std::max<std::int64_t>(0, first - 3 * apart);
+    const std::int64_t apart = framesApart();
     // Each also as brightness and colour apart (YCrCb): a wake's white lines
     // drift over the water and change its brightness, hardly its colour,
     // while a ski as dim as the water shows in colour alone.

@@ -167,7 +167,19 @@ std::expected<void, QString> JumpAnalysis::lookQuickly()
     const cv::Mat upright = cv::getStructuringElement(cv::MORPH_RECT, {1, 2});
     const cv::Mat gathering = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
     m_tops.assign(static_cast<std::size_t>(m_count), {});
+    // The flight as seen so far says which frames the close look will read
+    // whole, so that the reading keeps them as it passes them rather than
+    // decode them again from their key frame: looked for every 0.2 s, and a
+    // few frames either side for the flight still moving.
+    const std::int64_t guessEvery = std::max<std::int64_t>(1, std::lround(0.2 * m_rate / m_every)) * m_every;
+    const std::int64_t guessMargin = std::max<std::int64_t>(2, std::lround(0.1 * m_rate));
     for (std::int64_t n = 0; n < m_count; n += m_every) {
+        if (n > 0 && n % guessEvery == 0) {
+            if (const auto flight = findFlight()) {
+                const CloseLookFrames whole = closeLookFrames(*flight);
+                m_frames.expectWhole(whole.from - guessMargin, whole.last + guessMargin);
+            }
+        }
         auto picture = m_frames.frame(n, shift);
         if (!picture)
             return std::unexpected(picture.error());

@@ -213,6 +213,21 @@ private:
     TouchdownEvidence evidenceOf(const Landing& landing, const std::vector<std::pair<double, QPointF>>& seen,
                                  std::int64_t lastTails) const;
 
+    // The frames read whole: each of `first` to `last` is looked at
+    // against neighbours some frames before it, back to `from`.
+    struct CloseLookFrames {
+        std::int64_t from = 0;
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+    };
+    CloseLookFrames closeLookFrames(const Flight& flight) const;
+    // How far apart the neighbours are: the skier moves more than its
+    // length in between.
+    std::int64_t framesApart() const
+    {
+        return std::max<std::int64_t>(3, static_cast<std::int64_t>(std::ceil(0.15 * m_rate)));
+    }
+
     // The last frame `seconds` after the flight's touchdown, and 8 frames
     // after it at least.
     std::int64_t lastFrameOnWater(const Flight& flight, double seconds) const

@@ -10,7 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <deque>
+#include <list>
 #include <map>
 
 namespace {
@@ -18,60 +18,68 @@ namespace {
 // Whole decoded pictures kept for going back: the close look at full size
 // comes after the quick look has passed its frames, and on a long group of
 // pictures each of them would otherwise be decoded again from its key frame.
-// A bounded window whatever the recording's length (96 MB holds the latest
-// 70 pictures of 1280 x 720, 30 of 1920 x 1080): references to what the
-// decoder made.
+// A bounded room whatever the recording's length (96 MB holds 70 pictures of
+// 1280 x 720, 30 of 1920 x 1080): the frames expected whole first, then the
+// latest passed. References to what the decoder made.
 class KeptPictures {
 public:
     explicit KeptPictures(std::int64_t budgetBytes) : m_budgetBytes(budgetBytes) {}
 
-    // A rough picture gives way to an exact one of the same frame.
-    void keep(std::int64_t frame, const AVFrame& picture, bool rough)
+    // Frames from `first` to `last` give way to none that is not.
+    void expect(std::int64_t first, std::int64_t last)
     {
-        if (const auto kept = m_pictures.find(frame); kept != m_pictures.end()) {
-            if (rough || !kept->second.rough)
-                return;
-            m_bytes -= kept->second.bytes;
-            m_pictures.erase(kept);
-        }
+        m_expectedFirst = first;
+        m_expectedLast = last;
+    }
+
+    void keep(std::int64_t frame, const AVFrame& picture)
+    {
+        if (m_pictures.contains(frame))
+            return;
         const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(picture.format), picture.width,
                                                    picture.height, 1);
         if (bytes <= 0 || bytes > m_budgetBytes)
             return;
+        // The oldest first, but an expected frame only for another.
+        const bool wanted = expected(frame);
+        auto oldest = m_order.begin();
+        while (m_bytes + bytes > m_budgetBytes) {
+            while (oldest != m_order.end() && !wanted && expected(*oldest))
+                ++oldest;
+            if (oldest == m_order.end())
+                return;
+            const auto kept = m_pictures.find(*oldest);
+            m_bytes -= kept->second.bytes;
+            m_pictures.erase(kept);
+            oldest = m_order.erase(oldest);
+        }
         FramePtr shared = ShareFrame(&picture);
         if (!shared)
             return;
-        while (!m_order.empty() && m_bytes + bytes > m_budgetBytes) {
-            const auto [oldest, at] = m_order.front();
-            m_order.pop_front();
-            if (const auto kept = m_pictures.find(oldest); kept != m_pictures.end() && kept->second.keptAt == at) {
-                m_bytes -= kept->second.bytes;
-                m_pictures.erase(kept);
-            }
-        }
-        m_pictures.emplace(frame, Kept{std::move(shared), bytes, rough, ++m_kept});
-        m_order.emplace_back(frame, m_kept);
+        m_pictures.emplace(frame, Kept{std::move(shared), bytes});
+        m_order.push_back(frame);
         m_bytes += bytes;
     }
 
-    // Frame n's picture when kept, a rough one only where `rough` allows it.
-    const AVFrame* find(std::int64_t frame, bool rough) const
+    // Frame n's picture when kept.
+    const AVFrame* find(std::int64_t frame) const
     {
         const auto kept = m_pictures.find(frame);
-        return kept == m_pictures.end() || (kept->second.rough && !rough) ? nullptr : kept->second.picture.get();
+        return kept == m_pictures.end() ? nullptr : kept->second.picture.get();
     }
 
 private:
+    bool expected(std::int64_t frame) const { return frame >= m_expectedFirst && frame <= m_expectedLast; }
+
     struct Kept {
         FramePtr picture;
         std::int64_t bytes = 0;
-        bool rough = false;
-        std::int64_t keptAt = 0;
     };
     std::map<std::int64_t, Kept> m_pictures;
-    std::deque<std::pair<std::int64_t, std::int64_t>> m_order; // frame and when kept, oldest first
+    std::list<std::int64_t> m_order; // frames kept, oldest first
     std::int64_t m_bytes = 0;
-    std::int64_t m_kept = 0;
+    std::int64_t m_expectedFirst = 0;
+    std::int64_t m_expectedLast = -1;
     const std::int64_t m_budgetBytes;
 };
 
@@ -83,18 +91,13 @@ public:
     {
         // The analysis is counted in one core's time, decoder threads and all.
         m_session->decodeOnOneThread();
-        // Before any picture is decoded its form may be unknown: 4:2:0, as
-        // nearly every camera writes.
-        const QSize size = m_session->frameSize();
-        const std::int64_t bytes
-            = m_session->pictureBytes().value_or(std::int64_t{size.width()} * size.height() * 3 / 2);
-        m_allKept = bytes * m_session->index().frameCount() <= keptBytes;
     }
 
     std::int64_t frameCount() const override { return m_session->index().frameCount(); }
     double framesPerSecond() const override { return av_q2d(m_session->frameRate()); }
     QSize frameSize() const override { return m_session->frameSize(); }
     std::int64_t picturesDecoded() const override { return m_session->picturesDecoded(); }
+    void expectWhole(std::int64_t first, std::int64_t last) override { m_kept.expect(first, last); }
 
     std::expected<QImage, QString> frame(std::int64_t n, int shift) override
     {
@@ -109,13 +112,8 @@ public:
                                : m_converter.toBgr(decoded, QSize((decoded.width + factor - 1) / factor,
                                                                   (decoded.height + factor - 1) / factor));
         };
-        // Pictures made small anyway need not be exact where the close look
-        // cannot find its frames kept anyway: decoded without the loop
-        // filter, which would not show at that size. Only exact pictures
-        // serve a frame asked for whole.
-        const bool rough = factor > 1 && !m_allKept;
         QImage picture;
-        if (const AVFrame* kept = reduced == 0 ? m_kept.find(n, rough) : nullptr) {
+        if (const AVFrame* kept = reduced == 0 ? m_kept.find(n) : nullptr) {
             picture = convert(*kept);
         } else {
             // A frame ahead of the last goes on decoding the run, which the
@@ -125,13 +123,12 @@ public:
             // frames after it follow (every MJPEG frame starts its own).
             // Whole pictures passed on the way are kept, also those the
             // decoder lets out ahead of frame n.
-            m_session->decodeRoughly(rough);
-            const bool ahead = n > m_last && reduced == m_lastReduction && rough == m_lastRough;
+            const bool ahead = n > m_last && reduced == m_lastReduction;
             const auto decoded = m_session->decodeThrough(
                 n,
                 [&](std::int64_t shown, const AVFrame& decodedPicture) {
                     if (reduced == 0)
-                        m_kept.keep(shown, decodedPicture, rough);
+                        m_kept.keep(shown, decodedPicture);
                     if (shown == n)
                         picture = convert(decodedPicture);
                 },
@@ -140,7 +137,6 @@ public:
                 return std::unexpected(decoded.error().text);
             m_last = n;
             m_lastReduction = reduced;
-            m_lastRough = rough;
         }
         if (picture.isNull())
             return std::unexpected(QStringLiteral("frame %1 could not be converted").arg(n));
@@ -155,8 +151,6 @@ private:
     KeptPictures m_kept;
     std::int64_t m_last = -2;
     int m_lastReduction = -1;
-    bool m_lastRough = false;
-    bool m_allKept = false; // every picture of the recording fits in the room kept
 };
 
 } // namespace

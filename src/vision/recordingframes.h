@@ -28,6 +28,16 @@ public:
     // Pictures decoded so far in reading the frames, each time one is
     // decoded: the reading's cost, to tell it from the frames asked for.
     virtual std::int64_t picturesDecoded() const = 0;
+
+    // Frames `first` to `last` are to be asked for whole later: the reading
+    // keeps them as it passes them, as far as its room allows, so that going
+    // back to them decodes nothing again. A later call replaces an earlier
+    // one. Only a saving: a frame not kept is decoded again when asked for.
+    virtual void expectWhole(std::int64_t first, std::int64_t last)
+    {
+        (void)first;
+        (void)last;
+    }
 };
 
 // A recorded video read through the station's frame-exact decoding: frame n
@@ -35,11 +45,10 @@ public:
 // there. Reduced frames of MJPEG recordings are decoded small, which is
 // several times quicker than decoding them whole; those of other codecs are
 // made small in the conversion. Read in order, each picture is decoded once,
-// on one thread, and the latest whole pictures are kept (`keptBytes`, about
-// 100 MB), so going back to a frame passed shortly before decodes nothing
-// again, whatever the codec's groups of pictures. Where the whole recording
-// does not fit in that room, pictures read small are decoded roughly (no
-// loop filter), and going back further decodes from the key frame once.
+// exactly, on one thread; the frames expected whole and the latest pictures
+// are kept (`keptBytes`, about 100 MB), so going back to them decodes nothing
+// again, whatever the codec's groups of pictures. Going back to a frame not
+// kept decodes from its key frame once.
 //
 // Fails with the station's message for a file that cannot be opened or
 // decoded. `keptBytes` bounds the whole pictures kept for going back.

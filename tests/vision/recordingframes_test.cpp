@@ -22,14 +22,16 @@ struct LongGroupCase {
     const char* file;
     std::int64_t keptBytes;  // room for whole pictures kept
     std::int64_t mostDecoded; // pictures the reading may decode
+    bool closeExpected = false; // the close look's frames told before the quick look
 };
 
 // The quick look reads every other frame small, then the close look reads
 // the last of them whole and goes back to read a run of frames whole. With
 // room to keep them all, nothing is decoded twice; with room for a few, the
 // quick look decodes roughly and the close look exactly from the key frame,
-// once for each going back: never again for each frame read, and never a
-// rough picture for a frame asked for whole.
+// once for each going back: never again for each frame read. Told which
+// frames the close look will read, a room just big enough for them keeps
+// them, and nothing is decoded twice.
 TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
 {
     constexpr int count = 90;
@@ -41,6 +43,10 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         {"HEVC MP4, open groups", NumberedVideo::Codec::Hevc, "long.mov", recordingFramesKeptBytes, count},
         {"H.264 AVI, room for 8", NumberedVideo::Codec::H264, "long.avi", 8 * picture, 3 * count},
         {"HEVC MP4, room for 8", NumberedVideo::Codec::Hevc, "long.mov", 8 * picture, 3 * count},
+        {"H.264 AVI, room for 24, close frames told", NumberedVideo::Codec::H264, "long.avi", 24 * picture, count,
+         true},
+        {"HEVC MP4, room for 24, close frames told", NumberedVideo::Codec::Hevc, "long.mov", 24 * picture, count,
+         true},
     };
     for (const LongGroupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +70,8 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         auto shown = FrameDecoder::open(path);
         ASSERT_TRUE(shown.has_value());
         ASSERT_EQ((*frames)->frameCount(), count);
+        if (c.closeExpected)
+            (*frames)->expectWhole(closeFrom, closeTo);
         for (std::int64_t n = 0; n < count; n += 2) {
             SCOPED_TRACE(n);
             const auto small = (*frames)->frame(n, 2);
@@ -90,7 +98,8 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
 
 // A coarsely compressed recording, where the loop filter changes every
 // picture: read small first, a frame then asked for whole is the exact
-// picture the screen shows, never the rough one kept from the quick look.
+// picture the screen shows, never one decoded more cheaply for the quick
+// look.
 TEST(RecordingFrames, FrameAskedWholeIsExactAfterRoughQuickLook)
 {
     constexpr int count = 40;

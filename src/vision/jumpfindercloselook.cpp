@@ -74,26 +74,11 @@ cv::Mat colourfulness(const cv::Mat& picture)
 
 } // namespace
 
-// The frames the close look reads whole for a flight: from the first
-// frame's earliest neighbour to the last frame on the water.
-JumpAnalysis::CloseLookFrames JumpAnalysis::closeLookFrames(const Flight& flight) const
-{
-    const auto touchdownFrame = static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate));
-    CloseLookFrames frames;
-    frames.first = std::max<std::int64_t>(0, touchdownFrame - 8);
-    // On the water for 0.5 s: the skis' band on those frames places the
-    // point of contact across the course (the tails are fitted over the
-    // first 0.4 s, see tailsSeconds).
-    frames.last = std::min<std::int64_t>(m_count - 1, lastFrameOnWater(flight, 0.5));
-    frames.from = std::max<std::int64_t>(0, frames.first - 3 * framesApart());
-    return frames;
-}
-
-// The frames around the touchdown at full size, each against the same place
-// a few frames before: the skier was more than its length further back
-// then, while the water and the wake's lines look much the same. (Frames
-// after it would hold the spray where the skis came down.)
-std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
+// Where and when the close look looks for a flight: the frames from the
+// first frame's earliest neighbour to the last frame on the water, and the
+// part of them the skier's head and skis cross. Nothing when the flight
+// shows on none of them.
+std::optional<JumpAnalysis::CloseLook> JumpAnalysis::closeLookOf(const Flight& flight) const
 {
     const SideView& view = *m_view;
     const auto touchdownFrame = static_cast<std::int64_t>(std::ceil(flight.touchdown * m_rate));
@@ -102,28 +87,50 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
         const TrackPoint p = flight.head(n / m_rate, n);
         return view.pixel(p.s, p.z);
     };
+    CloseLook look;
     const auto firstAt = view.pixel(0.0, flight.height);
     const auto lastAt = view.pixel(touchdown.s, touchdown.z);
-    m_forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
-    m_perMetre = m_geometry.focalPixels() / m_geometry.depth(m_line.x(touchdown.s), m_line.jumpY);
-    const auto [from, first, last] = closeLookFrames(flight);
+    look.forwards = firstAt && lastAt && lastAt->x() < firstAt->x() ? -1.0 : 1.0;
+    look.perMetre = m_geometry.focalPixels() / m_geometry.depth(m_line.x(touchdown.s), m_line.jumpY);
+    look.first = std::max<std::int64_t>(0, touchdownFrame - 8);
+    // On the water for 0.5 s: the skis' band on those frames places the
+    // point of contact across the course (the tails are fitted over the
+    // first 0.4 s, see tailsSeconds).
+    look.last = std::min<std::int64_t>(m_count - 1, lastFrameOnWater(flight, 0.5));
+    look.from = std::max<std::int64_t>(0, look.first - 3 * framesApart());
     cv::Rect2d area;
     bool areaSet = false;
-    for (std::int64_t n = first; n <= last; ++n) {
+    for (std::int64_t n = look.first; n <= look.last; ++n) {
         const auto at = headAt(n);
         if (!at)
             continue;
         // From the head: the skis reach back behind it and down below it.
-        const double back = m_forwards > 0 ? 2.6 : 2.0;
-        const cv::Rect2d around(at->x() - back * m_perMetre, at->y() - 0.6 * m_perMetre, 4.6 * m_perMetre,
-                                3.4 * m_perMetre);
+        const double back = look.forwards > 0 ? 2.6 : 2.0;
+        const cv::Rect2d around(at->x() - back * look.perMetre, at->y() - 0.6 * look.perMetre, 4.6 * look.perMetre,
+                                3.4 * look.perMetre);
         area = areaSet ? (area | around) : around;
         areaSet = true;
     }
     if (!areaSet)
-        return std::unexpected(noJump);
-    m_roi = cv::Rect(cvFloor(area.x) - 6, cvFloor(area.y) - 6, cvCeil(area.width) + 12, cvCeil(area.height) + 12)
+        return std::nullopt;
+    look.roi = cv::Rect(cvFloor(area.x) - 6, cvFloor(area.y) - 6, cvCeil(area.width) + 12, cvCeil(area.height) + 12)
         & cv::Rect(0, 0, m_size.width(), m_size.height());
+    return look;
+}
+
+// The frames around the touchdown at full size, each against the same place
+// a few frames before: the skier was more than its length further back
+// then, while the water and the wake's lines look much the same. (Frames
+// after it would hold the spray where the skis came down.)
+std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
+{
+    const auto look = closeLookOf(flight);
+    if (!look)
+        return std::unexpected(noJump);
+    m_forwards = look->forwards;
+    m_perMetre = look->perMetre;
+    m_roi = look->roi;
+    const std::int64_t from = look->from, first = look->first, last = look->last;
     if (m_roi.width < 8 || m_roi.height < 8)
         return std::unexpected(noJump);
 
@@ -133,10 +140,10 @@ std::expected<void, QString> JumpAnalysis::lookClosely(const Flight& flight)
     // while a ski as dim as the water shows in colour alone.
     std::vector<cv::Mat> crops, colours;
     for (std::int64_t n = from; n <= last; ++n) {
-        auto picture = m_frames.frame(n, 0);
+        auto picture = m_frames.framePart(n, QRect(m_roi.x, m_roi.y, m_roi.width, m_roi.height));
         if (!picture)
             return std::unexpected(picture.error());
-        crops.push_back(wrap(*picture)(m_roi).clone());
+        crops.push_back(wrap(*picture).clone());
         colours.emplace_back();
         cv::cvtColor(crops.back(), colours.back(), cv::COLOR_BGR2YCrCb);
     }

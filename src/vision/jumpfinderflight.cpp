@@ -168,16 +168,21 @@ std::expected<void, QString> JumpAnalysis::lookQuickly()
     const cv::Mat gathering = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
     m_tops.assign(static_cast<std::size_t>(m_count), {});
     // The flight as seen so far says which frames the close look will read
-    // whole, so that the reading keeps them as it passes them rather than
-    // decode them again from their key frame: looked for every 0.2 s, and a
-    // few frames either side for the flight still moving.
+    // at full size, and which part of them, so that the reading keeps that
+    // part as it passes them rather than decode them again from their key
+    // frame: looked for every 0.2 s, with a few frames either side and a
+    // metre around for the flight still moving.
     const std::int64_t guessEvery = std::max<std::int64_t>(1, std::lround(0.2 * m_rate / m_every)) * m_every;
     const std::int64_t guessMargin = std::max<std::int64_t>(2, std::lround(0.1 * m_rate));
     for (std::int64_t n = 0; n < m_count; n += m_every) {
         if (n > 0 && n % guessEvery == 0) {
-            if (const auto flight = findFlight()) {
-                const CloseLookFrames whole = closeLookFrames(*flight);
-                m_frames.expectWhole(whole.from - guessMargin, whole.last + guessMargin);
+            const auto flight = findFlight();
+            if (const auto look = flight ? closeLookOf(*flight) : std::nullopt) {
+                const int around = std::max(16, static_cast<int>(std::ceil(look->perMetre)));
+                const QRect part = QRect(look->roi.x, look->roi.y, look->roi.width, look->roi.height)
+                                       .adjusted(-around, -around, around, around)
+                                       .intersected(QRect(QPoint(0, 0), m_size));
+                m_frames.expectParts(look->from - guessMargin, look->last + guessMargin, part);
             }
         }
         auto picture = m_frames.frame(n, shift);

@@ -213,14 +213,18 @@ private:
     TouchdownEvidence evidenceOf(const Landing& landing, const std::vector<std::pair<double, QPointF>>& seen,
                                  std::int64_t lastTails) const;
 
-    // The frames read whole: each of `first` to `last` is looked at
-    // against neighbours some frames before it, back to `from`.
-    struct CloseLookFrames {
+    // Where and when the close look looks: each of frames `first` to
+    // `last` against neighbours some frames before it, back to `from`, in
+    // the part `roi` of the picture.
+    struct CloseLook {
         std::int64_t from = 0;
         std::int64_t first = 0;
         std::int64_t last = -1;
+        cv::Rect roi;
+        double perMetre = 0.0;
+        double forwards = 1.0;
     };
-    CloseLookFrames closeLookFrames(const Flight& flight) const;
+    std::optional<CloseLook> closeLookOf(const Flight& flight) const;
     // How far apart the neighbours are: the skier moves more than its
     // length in between.
     std::int64_t framesApart() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -29,14 +30,28 @@ public:
     // decoded: the reading's cost, to tell it from the frames asked for.
     virtual std::int64_t picturesDecoded() const = 0;
 
-    // Frames `first` to `last` are to be asked for whole later: the reading
-    // keeps them as it passes them, as far as its room allows, so that going
-    // back to them decodes nothing again. A later call replaces an earlier
-    // one. Only a saving: a frame not kept is decoded again when asked for.
-    virtual void expectWhole(std::int64_t first, std::int64_t last)
+    // Frame n at full size, the part `part` of it alone (inside the frame):
+    // the pixels of frame(n, 0) there. Fails as frame() does, and when the
+    // part is not inside the frame.
+    virtual std::expected<QImage, QString> framePart(std::int64_t n, QRect part)
+    {
+        if (!QRect(QPoint(0, 0), frameSize()).contains(part) || part.isEmpty())
+            return std::unexpected(QStringLiteral("frame %1 has no such part").arg(n));
+        auto whole = frame(n, 0);
+        if (!whole)
+            return whole;
+        return whole->copy(part);
+    }
+
+    // Frames `first` to `last` are to be asked for in `part` later: the
+    // reading keeps that part of them as it passes them, so that going back
+    // to them decodes nothing again. A later call replaces an earlier one.
+    // Only a saving: a frame not kept is decoded again when asked for.
+    virtual void expectParts(std::int64_t first, std::int64_t last, QRect part)
     {
         (void)first;
         (void)last;
+        (void)part;
     }
 };
 

@@ -30,8 +30,8 @@ struct LongGroupCase {
 // room to keep them all, nothing is decoded twice; with room for a few, the
 // quick look decodes roughly and the close look exactly from the key frame,
 // once for each going back: never again for each frame read. Told which
-// frames the close look will read, a room just big enough for them keeps
-// them, and nothing is decoded twice.
+// frames the close look will read, and which part of them, the reading
+// keeps those parts in little room, and nothing is decoded twice.
 TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
 {
     constexpr int count = 90;
@@ -70,10 +70,13 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         auto shown = FrameDecoder::open(path);
         ASSERT_TRUE(shown.has_value());
         ASSERT_EQ((*frames)->frameCount(), count);
-        if (c.closeExpected)
-            (*frames)->expectWhole(closeFrom, closeTo);
+        // Told a little after the quick look has passed the first of them,
+        // as the flight is seen; a part at odd pixels, as the skier's is.
+        const QRect part(41, 31, 161, 121);
         for (std::int64_t n = 0; n < count; n += 2) {
             SCOPED_TRACE(n);
+            if (c.closeExpected && n == closeFrom + 6)
+                (*frames)->expectParts(closeFrom, closeTo, part);
             const auto small = (*frames)->frame(n, 2);
             ASSERT_TRUE(small.has_value()) << small.error().toStdString();
             EXPECT_EQ(small->size(), QSize(80, 60));
@@ -85,11 +88,12 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
             close.push_back(n);
         for (const std::int64_t n : close) {
             SCOPED_TRACE(n);
-            const auto whole = (*frames)->frame(n, 0);
+            const bool inPart = c.closeExpected && n <= closeTo;
+            const auto whole = inPart ? (*frames)->framePart(n, part) : (*frames)->frame(n, 0);
             const auto onScreen = (*shown)->frame(n);
             ASSERT_TRUE(whole.has_value() && onScreen.has_value());
             // The very picture, pixel for pixel.
-            EXPECT_EQ(*whole, *onScreen);
+            EXPECT_EQ(*whole, inPart ? onScreen->copy(part) : *onScreen);
         }
         EXPECT_LE((*frames)->picturesDecoded(), c.mostDecoded);
         EXPECT_GE((*frames)->picturesDecoded(), count / 2);
@@ -133,6 +137,13 @@ TEST(RecordingFrames, FrameAskedWholeIsExactAfterRoughQuickLook)
         const auto onScreen = (*shown)->frame(n);
         ASSERT_TRUE(whole.has_value() && onScreen.has_value());
         EXPECT_EQ(*whole, *onScreen);
+        // A part at odd pixels, converted alone, is the same pixels in
+        // colour too: its chroma samples are those of its own pixels.
+        for (const QRect part : {QRect(41, 31, 161, 121), QRect(0, 0, 7, 5), QRect(313, 235, 7, 5)}) {
+            const auto cut = (*frames)->framePart(n, part);
+            ASSERT_TRUE(cut.has_value());
+            EXPECT_EQ(*cut, onScreen->copy(part));
+        }
     }
 }
 

@@ -170,15 +170,15 @@ std::expected<void, QString> JumpAnalysis::lookQuickly()
     // The flight as seen so far says which frames the close look will read
     // at full size, and which part of them, so that the reading keeps that
     // part as it passes them rather than decode them again from their key
-    // frame: looked for every 0.2 s, with a few frames either side and a
-    // metre around for the flight still moving.
+    // frame: looked for every 0.2 s, with a few frames either side and
+    // two metres around for the flight still moving.
     const std::int64_t guessEvery = std::max<std::int64_t>(1, std::lround(0.2 * m_rate / m_every)) * m_every;
     const std::int64_t guessMargin = std::max<std::int64_t>(2, std::lround(0.1 * m_rate));
     for (std::int64_t n = 0; n < m_count; n += m_every) {
         if (n > 0 && n % guessEvery == 0) {
             const auto flight = findFlight();
             if (const auto look = flight ? closeLookOf(*flight) : std::nullopt) {
-                const int around = std::max(16, static_cast<int>(std::ceil(look->perMetre)));
+                const int around = std::max(16, static_cast<int>(std::ceil(2.0 * look->perMetre)));
                 const QRect part = QRect(look->roi.x, look->roi.y, look->roi.width, look->roi.height)
                                        .adjusted(-around, -around, around, around)
                                        .intersected(QRect(QPoint(0, 0), m_size));

@@ -83,10 +83,14 @@ public:
         // A recording that fits in the room is kept whole. Of a longer one
         // the latest 0.6 s: time for the quick look to see which frames the
         // close look will read (see expectParts) before it has passed them
-        // by far. Each whole picture kept is one the decoder cannot reuse, so
-        // a room any larger only costs fresh memory.
+        // by far. Assumed: it sees the flight within 0.6 s of passing the
+        // first of them (0.2 to 0.35 s on generated courses); seen later, the
+        // frames missed are decoded again from their key frame, never wrong.
+        // Each whole picture kept is one the decoder cannot reuse, so a room
+        // any larger only costs fresh memory.
+        const auto latest = static_cast<std::int64_t>(std::ceil(0.6 * framesPerSecond()));
         if (bytes * frameCount() > keptBytes)
-            m_kept.setBudget(std::min(keptBytes, bytes * static_cast<std::int64_t>(std::ceil(0.6 * framesPerSecond()))));
+            m_kept.setBudget(std::min(keptBytes, bytes * latest));
     }
 
     std::int64_t frameCount() const override { return m_session->index().frameCount(); }

@@ -174,10 +174,6 @@ bool DecodeSession::openDecoder(bool pictureThreads)
     m_codec->pkt_timebase = stream->time_base;
     m_codec->max_pixels = pixelLimit(m_fileSize);
     m_codec->lowres = m_reduction;
-    if (m_rough) {
-        m_codec->skip_loop_filter = AVDISCARD_ALL;
-        m_codec->flags2 |= AV_CODEC_FLAG2_FAST;
-    }
     if (avcodec_open2(m_codec.get(), m_decoder, nullptr) < 0) {
         m_codec.reset();
         return false;
@@ -200,14 +196,6 @@ void DecodeSession::decodeOnOneThread()
     if (!m_oneThread) {
         m_oneThread = true;
         m_runActive = false; // the next decode opens a decoder without threads
-    }
-}
-
-void DecodeSession::decodeRoughly(bool rough)
-{
-    if (rough != m_rough) {
-        m_rough = rough;
-        m_runActive = false; // the next decode opens a decoder that decodes so
     }
 }
 

@@ -88,12 +88,6 @@ public:
     // only add their own work.
     void decodeOnOneThread();
 
-    // Pictures decoded without the codec's loop filter and with its quicker
-    // shortcuts, for a quick look that shrinks them anyway: not the
-    // pictures the screens show, and pictures predicted from them drift
-    // further. Applies from the next decode on.
-    void decodeRoughly(bool rough);
-
     // Pictures handed to a decoder since the session opened, for telling
     // how often a reading decodes the same picture.
     int64_t picturesDecoded() const { return m_picturesDecoded; }
@@ -174,7 +168,6 @@ private:
     int m_reduction = 0;          // decoded at 1 / 2^m_reduction of the size
     bool m_outOfMemory = false;
     bool m_oneThread = false;
-    bool m_rough = false;
     int64_t m_picturesDecoded = 0;
 
     // Valid streams are decoded with several pictures in flight (both

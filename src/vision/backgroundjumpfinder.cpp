@@ -17,6 +17,16 @@ public:
     double framesPerSecond() const override { return m_frames.framesPerSecond(); }
     QSize frameSize() const override { return m_frames.frameSize(); }
     std::int64_t picturesDecoded() const override { return m_frames.picturesDecoded(); }
+    void expectParts(std::int64_t first, std::int64_t last, QRect part) override
+    {
+        m_frames.expectParts(first, last, part);
+    }
+    std::expected<QImage, QString> framePart(std::int64_t n, QRect part) override
+    {
+        if (m_stop.stop_requested())
+            return std::unexpected(QStringLiteral("stopped"));
+        return m_frames.framePart(n, part);
+    }
     std::expected<QImage, QString> frame(std::int64_t n, int shift) override
     {
         if (m_stop.stop_requested())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -28,6 +29,30 @@ public:
     // Pictures decoded so far in reading the frames, each time one is
     // decoded: the reading's cost, to tell it from the frames asked for.
     virtual std::int64_t picturesDecoded() const = 0;
+
+    // Frame n at full size, the part `part` of it alone (inside the frame):
+    // the pixels of frame(n, 0) there. Fails as frame() does, and when the
+    // part is not inside the frame.
+    virtual std::expected<QImage, QString> framePart(std::int64_t n, QRect part)
+    {
+        if (!QRect(QPoint(0, 0), frameSize()).contains(part) || part.isEmpty())
+            return std::unexpected(QStringLiteral("frame %1 has no such part").arg(n));
+        auto whole = frame(n, 0);
+        if (!whole)
+            return whole;
+        return whole->copy(part);
+    }
+
+    // Frames `first` to `last` are to be asked for in `part` later: the
+    // reading keeps that part of them as it passes them, so that going back
+    // to them decodes nothing again. A later call replaces an earlier one.
+    // Only a saving: a frame not kept is decoded again when asked for.
+    virtual void expectParts(std::int64_t first, std::int64_t last, QRect part)
+    {
+        (void)first;
+        (void)last;
+        (void)part;
+    }
 };
 
 // A recorded video read through the station's frame-exact decoding: frame n
@@ -35,11 +60,10 @@ public:
 // there. Reduced frames of MJPEG recordings are decoded small, which is
 // several times quicker than decoding them whole; those of other codecs are
 // made small in the conversion. Read in order, each picture is decoded once,
-// on one thread, and the latest whole pictures are kept (`keptBytes`, about
-// 100 MB), so going back to a frame passed shortly before decodes nothing
-// again, whatever the codec's groups of pictures. Where the whole recording
-// does not fit in that room, pictures read small are decoded roughly (no
-// loop filter), and going back further decodes from the key frame once.
+// exactly, on one thread; the frames expected whole and the latest pictures
+// are kept (`keptBytes`, about 100 MB), so going back to them decodes nothing
+// again, whatever the codec's groups of pictures. Going back to a frame not
+// kept decodes from its key frame once.
 //
 // Fails with the station's message for a file that cannot be opened or
 // decoded. `keptBytes` bounds the whole pictures kept for going back.

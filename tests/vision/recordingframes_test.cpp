@@ -22,14 +22,16 @@ struct LongGroupCase {
     const char* file;
     std::int64_t keptBytes;  // room for whole pictures kept
     std::int64_t mostDecoded; // pictures the reading may decode
+    bool closeExpected = false; // the close look's frames told before the quick look
 };
 
 // The quick look reads every other frame small, then the close look reads
 // the last of them whole and goes back to read a run of frames whole. With
 // room to keep them all, nothing is decoded twice; with room for a few, the
 // quick look decodes roughly and the close look exactly from the key frame,
-// once for each going back: never again for each frame read, and never a
-// rough picture for a frame asked for whole.
+// once for each going back: never again for each frame read. Told which
+// frames the close look will read, and which part of them, the reading
+// keeps those parts in little room, and nothing is decoded twice.
 TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
 {
     constexpr int count = 90;
@@ -41,6 +43,10 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         {"HEVC MP4, open groups", NumberedVideo::Codec::Hevc, "long.mov", recordingFramesKeptBytes, count},
         {"H.264 AVI, room for 8", NumberedVideo::Codec::H264, "long.avi", 8 * picture, 3 * count},
         {"HEVC MP4, room for 8", NumberedVideo::Codec::Hevc, "long.mov", 8 * picture, 3 * count},
+        {"H.264 AVI, room for 24, close frames told", NumberedVideo::Codec::H264, "long.avi", 24 * picture, count,
+         true},
+        {"HEVC MP4, room for 24, close frames told", NumberedVideo::Codec::Hevc, "long.mov", 24 * picture, count,
+         true},
     };
     for (const LongGroupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,8 +70,13 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
         auto shown = FrameDecoder::open(path);
         ASSERT_TRUE(shown.has_value());
         ASSERT_EQ((*frames)->frameCount(), count);
+        // Told a little after the quick look has passed the first of them,
+        // as the flight is seen; a part at odd pixels, as the skier's is.
+        const QRect part(41, 31, 161, 121);
         for (std::int64_t n = 0; n < count; n += 2) {
             SCOPED_TRACE(n);
+            if (c.closeExpected && n == closeFrom + 6)
+                (*frames)->expectParts(closeFrom, closeTo, part);
             const auto small = (*frames)->frame(n, 2);
             ASSERT_TRUE(small.has_value()) << small.error().toStdString();
             EXPECT_EQ(small->size(), QSize(80, 60));
@@ -77,11 +88,12 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
             close.push_back(n);
         for (const std::int64_t n : close) {
             SCOPED_TRACE(n);
-            const auto whole = (*frames)->frame(n, 0);
+            const bool inPart = c.closeExpected && n <= closeTo;
+            const auto whole = inPart ? (*frames)->framePart(n, part) : (*frames)->frame(n, 0);
             const auto onScreen = (*shown)->frame(n);
             ASSERT_TRUE(whole.has_value() && onScreen.has_value());
             // The very picture, pixel for pixel.
-            EXPECT_EQ(*whole, *onScreen);
+            EXPECT_EQ(*whole, inPart ? onScreen->copy(part) : *onScreen);
         }
         EXPECT_LE((*frames)->picturesDecoded(), c.mostDecoded);
         EXPECT_GE((*frames)->picturesDecoded(), count / 2);
@@ -90,7 +102,8 @@ TEST(RecordingFrames, AnalysisOrderReadsTheFramesShownDecodingEachOnce)
 
 // A coarsely compressed recording, where the loop filter changes every
 // picture: read small first, a frame then asked for whole is the exact
-// picture the screen shows, never the rough one kept from the quick look.
+// picture the screen shows, never one decoded more cheaply for the quick
+// look.
 TEST(RecordingFrames, FrameAskedWholeIsExactAfterRoughQuickLook)
 {
     constexpr int count = 40;
@@ -124,6 +137,13 @@ TEST(RecordingFrames, FrameAskedWholeIsExactAfterRoughQuickLook)
         const auto onScreen = (*shown)->frame(n);
         ASSERT_TRUE(whole.has_value() && onScreen.has_value());
         EXPECT_EQ(*whole, *onScreen);
+        // A part at odd pixels, converted alone, is the same pixels in
+        // colour too: its chroma samples are those of its own pixels.
+        for (const QRect part : {QRect(41, 31, 161, 121), QRect(0, 0, 7, 5), QRect(313, 235, 7, 5)}) {
+            const auto cut = (*frames)->framePart(n, part);
+            ASSERT_TRUE(cut.has_value());
+            EXPECT_EQ(*cut, onScreen->copy(part));
+        }
     }
 }
 

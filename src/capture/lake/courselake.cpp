@@ -1,5 +1,6 @@
 #include "capture/lake/courselake.h"
 
+#include "capture/lake/floatingbuoy.h"
 #include "capture/lake/jumpmotion.h"
 #include "capture/lake/lakebackground.h"
 #include "capture/lake/lakecanvas.h"
@@ -107,6 +108,7 @@ CourseLake::CourseLake(const JumpCourse& course, QSize frameSize)
         n = static_cast<std::int8_t>(std::clamp(std::lround(random.normal() * site.noiseLevels), -127L, 127L));
 
     paintStill();
+    prepareBuoys();
 }
 
 QRgb CourseLake::lit(QRgb colour) const
@@ -303,7 +305,7 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
         for (const SkierJump& pass : traffic.passes)
             paintBoatWake(canvas, pass, seconds);
         if (m_course.site.mirror <= 0.0)
-            paintBuoys(canvas);
+            paintBuoys(frame);
     }
     const double shutter = m_course.site.shutterSeconds;
     if (shutter > 0.0) {
@@ -370,7 +372,7 @@ void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& t
                 PaintSkierMirror(canvas, m_camera, SkierFigureAt(m_course.site, pass, seconds), m_course.site.mirror,
                                  m_course.site.rippleStrength, seconds, shown);
         // The buoys float over the image.
-        paintBuoys(canvas);
+        paintBuoys(frame);
     }
     for (const SkierJump& pass : traffic.passes)
         if (pass.skierAboard)
@@ -489,22 +491,25 @@ void CourseLake::animateWater(double seconds, QImage& frame) const
     }
 }
 
-void CourseLake::paintBuoys(LakeCanvas& canvas) const
+void CourseLake::paintBuoys(QImage& frame) const
+{
+    PaintBuoyPixels(m_buoyPixels, frame);
+}
+
+void CourseLake::prepareBuoys()
 {
     const CourseSite& site = m_course.site;
-    const QRgb colour = lit(site.buoyColour);
-    const QRgb mirrored = lit(qRgb(qRed(site.buoyColour) / 2, qGreen(site.buoyColour) / 2, qBlue(site.buoyColour) / 2));
-    const QRgb sunlit = lit(qRgb(255, 200, 140));
+    const double se = radians(site.sunElevationDegrees);
+    const double sh = radians(site.sunHeadingDegrees);
+    const BuoyDaylight light{{std::cos(se) * std::cos(sh), std::cos(se) * std::sin(sh), std::sin(se)},
+                             site.overcast, site.rippleStrength, site.rippleHeadingDegrees, site.rippleLengthMetres};
+    // The balls stand still: painted once, laid over every frame's water.
+    m_buoyPixels.clear();
     for (const LakePoint& buoy : site.buoys) {
-        const auto at = m_camera.project(buoy);
-        if (!at)
-            continue;
-        const double r = m_camera.focalPixels() * site.buoyRadiusMetres / at->depth;
-        // A faint mirror image on calm water, then the buoy with the sun's
-        // sheen on its upper half.
-        canvas.ellipse(at->x, at->y + 1.1 * r, 0.9 * r, 0.6 * r, mirrored, 0.22 * (1.0 - 0.6 * site.rippleStrength));
-        canvas.disc(at->x, at->y, r, colour);
-        canvas.disc(at->x, at->y - 0.35 * r, 0.45 * r, sunlit, 0.25 * (1.0 - site.overcast));
+        const auto pixels = FloatingBuoyPixels(
+            m_camera, {buoy, site.buoyDiameterMetres, site.buoyFreeboard, site.buoyColour}, light,
+            [this](QRgb colour) { return lit(colour); });
+        m_buoyPixels.insert(m_buoyPixels.end(), pixels.begin(), pixels.end());
     }
 }
 

@@ -304,8 +304,6 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
         LakeCanvas canvas(frame);
         for (const SkierJump& pass : traffic.passes)
             paintBoatWake(canvas, pass, seconds);
-        if (m_course.site.mirror <= 0.0)
-            paintBuoys(frame);
     }
     const double shutter = m_course.site.shutterSeconds;
     if (shutter > 0.0) {
@@ -348,6 +346,12 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
 void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& traffic) const
 {
     LakeCanvas canvas(frame);
+    // Without a mirror image of the skier the buoys lie under everything
+    // that moves; with one they float over it.
+    const bool mirrored = m_course.site.mirror > 0.0;
+    std::vector<PaintedBuoy> buoys;
+    if (!mirrored)
+        paintBuoys(frame, buoys);
     // What passes behind the ramp is hidden by it.
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -365,14 +369,14 @@ void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& t
     }
     // The skier's mirror image lies on the water, under the landing's foam
     // (none of one riding up the ramp, which stands over it).
-    if (m_course.site.mirror > 0.0) {
+    if (mirrored) {
         const auto shown = [this](QRgb colour) { return lit(colour); };
         for (const SkierJump& pass : traffic.passes)
             if (pass.skierAboard && !(seconds < pass.takeOffSeconds && JumpPoseAt(m_course.site, pass, seconds).tails.z > 0.0))
                 PaintSkierMirror(canvas, m_camera, SkierFigureAt(m_course.site, pass, seconds), m_course.site.mirror,
                                  m_course.site.rippleStrength, seconds, shown);
         // The buoys float over the image.
-        paintBuoys(frame);
+        paintBuoys(frame, buoys);
     }
     for (const SkierJump& pass : traffic.passes)
         if (pass.skierAboard)
@@ -405,6 +409,8 @@ void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& t
             paintSkier(canvas, *figure.pass, seconds);
     }
     painter.end();
+    for (const PaintedBuoy& buoy : buoys)
+        buoy.hideMirrorIfBallHidden(frame);
 }
 
 bool CourseLake::fartherThanRamp(const SkierJump& jump, double seconds) const
@@ -491,9 +497,10 @@ void CourseLake::animateWater(double seconds, QImage& frame) const
     }
 }
 
-void CourseLake::paintBuoys(QImage& frame) const
+void CourseLake::paintBuoys(QImage& frame, std::vector<PaintedBuoy>& painted) const
 {
-    PaintBuoyPixels(m_buoyPixels, frame);
+    for (const auto& pixels : m_buoyPixels)
+        painted.emplace_back(pixels, frame);
 }
 
 void CourseLake::prepareBuoys()
@@ -505,12 +512,10 @@ void CourseLake::prepareBuoys()
                              site.overcast, site.rippleStrength, site.rippleHeadingDegrees, site.rippleLengthMetres};
     // The balls stand still: painted once, laid over every frame's water.
     m_buoyPixels.clear();
-    for (const LakePoint& buoy : site.buoys) {
-        const auto pixels = FloatingBuoyPixels(
+    for (const LakePoint& buoy : site.buoys)
+        m_buoyPixels.push_back(FloatingBuoyPixels(
             m_camera, {buoy, site.buoyDiameterMetres, site.buoyFreeboard, site.buoyColour}, light,
-            [this](QRgb colour) { return lit(colour); });
-        m_buoyPixels.insert(m_buoyPixels.end(), pixels.begin(), pixels.end());
-    }
+            [this](QRgb colour) { return lit(colour); }));
 }
 
 void CourseLake::paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double seconds) const

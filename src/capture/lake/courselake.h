@@ -78,7 +78,7 @@ private:
     void paintStill();
     void animateWater(double seconds, QImage& frame) const;
     void paintMoving(double seconds, QImage& frame, const LakeTraffic& traffic) const;
-    void paintBuoys(QImage& frame) const;
+    void paintBuoys(QImage& frame, std::vector<PaintedBuoy>& painted) const;
     void prepareBuoys();
     void paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
     void paintBoat(QPainter& painter, LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
@@ -106,5 +106,5 @@ private:
     double m_saturation = 1.0;
     std::vector<std::int8_t> m_noise;
     std::vector<Droplet> m_droplets;
-    std::vector<BuoyPixel> m_buoyPixels; // the five balls and their mirror images
+    std::vector<std::vector<BuoyPixel>> m_buoyPixels; // each ball and its mirror image
 };

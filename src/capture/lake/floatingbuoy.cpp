@@ -98,13 +98,14 @@ std::vector<BuoyPixel> FloatingBuoyPixels(const PinholeCamera& camera, const Flo
     for (int j = top; j <= bottom; ++j)
         for (int i = left; i <= right; ++i) {
             std::array<double, 3> sum{};
-            double weight = 0.0;
+            double weight = 0.0, mirrored = 0.0;
             for (int sy = 0; sy < samplesPerSide; ++sy)
                 for (int sx = 0; sx < samplesPerSide; ++sx) {
                     const double x = i - 0.5 + (sx + 0.5) / samplesPerSide;
                     const double y = j - 0.5 + (sy + 0.5) / samplesPerSide;
                     const LakePoint d = unit(camera.rayThrough(x, y));
                     double share = 1.0;
+                    bool inWater = false;
                     auto hit = hitBall(eye, d, centre, radius);
                     LakePoint view = d;
                     if (!hit || hit->z < 0.0) {
@@ -124,17 +125,19 @@ std::vector<BuoyPixel> FloatingBuoyPixels(const PinholeCamera& camera, const Flo
                             continue;
                         // Water's reflectance (Schlick, 2 % straight down).
                         share = 0.02 + 0.98 * std::pow(1.0 - cosine, 5.0);
+                        inWater = true;
                     }
                     const auto c = shaded((1.0 / radius) * (*hit - centre), view);
                     for (int k = 0; k < 3; ++k)
                         sum[k] += share * c[k];
                     weight += share;
+                    mirrored += inWater ? share : 0.0;
                 }
             if (weight <= 0.0)
                 continue;
             const QRgb colour = lit(qRgb(int(std::lround(sum[0] / weight)), int(std::lround(sum[1] / weight)),
                                          int(std::lround(sum[2] / weight))));
-            pixels.push_back({i, j, colour, float(weight / (samplesPerSide * samplesPerSide))});
+            pixels.push_back({i, j, colour, float(weight / (samplesPerSide * samplesPerSide)), mirrored > weight / 2.0});
         }
     return pixels;
 }
@@ -148,4 +151,31 @@ void PaintBuoyPixels(const std::vector<BuoyPixel>& pixels, QImage& picture)
         line[p.x] = qRgb(mix(qRed(under), qRed(p.colour)), mix(qGreen(under), qGreen(p.colour)),
                          mix(qBlue(under), qBlue(p.colour)));
     }
+}
+
+PaintedBuoy::PaintedBuoy(const std::vector<BuoyPixel>& pixels, QImage& picture)
+{
+    m_pixels.reserve(pixels.size());
+    for (const BuoyPixel& p : pixels)
+        m_pixels.push_back({p.x, p.y, picture.pixel(p.x, p.y), 0, p.mirror, !p.mirror && p.share > 0.5f});
+    PaintBuoyPixels(pixels, picture);
+    for (Painted& p : m_pixels)
+        p.after = picture.pixel(p.x, p.y);
+}
+
+void PaintedBuoy::hideMirrorIfBallHidden(QImage& picture) const
+{
+    int ball = 0, hidden = 0;
+    for (const Painted& p : m_pixels)
+        if (p.ball) {
+            ++ball;
+            hidden += picture.pixel(p.x, p.y) != p.after;
+        }
+    // A quarter of the ball hidden: the mirror image under it goes with it
+    // (a nearer boat's hull stands between the water's mirror and the eye).
+    if (ball == 0 || 4 * hidden < ball)
+        return;
+    for (const Painted& p : m_pixels)
+        if (p.mirror && picture.pixel(p.x, p.y) == p.after)
+            picture.setPixel(p.x, p.y, p.before);
 }

@@ -35,6 +35,7 @@ struct BuoyPixel {
     int y = 0;
     QRgb colour = 0;
     float share = 0.0f;
+    bool mirror = false; // of the mirror image on the water, not the ball
 };
 
 // The pixels a floating ball paints on the picture of `camera`: the ball
@@ -48,3 +49,21 @@ std::vector<BuoyPixel> FloatingBuoyPixels(const PinholeCamera& camera, const Flo
 
 // Lays the pixels over a Format_RGB32 picture.
 void PaintBuoyPixels(const std::vector<BuoyPixel>& pixels, QImage& picture);
+
+// What a buoy's pixels covered and became, so that its mirror image can be
+// taken away again where something nearer (a boat, the skier) was painted
+// over the ball afterwards: what hides a ball from the camera hides its
+// mirror image too.
+class PaintedBuoy {
+public:
+    PaintedBuoy(const std::vector<BuoyPixel>& pixels, QImage& picture);
+    void hideMirrorIfBallHidden(QImage& picture) const;
+
+private:
+    struct Painted {
+        int x, y;
+        QRgb before, after;
+        bool mirror, ball;
+    };
+    std::vector<Painted> m_pixels;
+};

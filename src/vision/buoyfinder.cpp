@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -22,6 +23,11 @@ using Candidate = BuoyMark;
 // the buoys' hue is seldom as light.
 constexpr double lightnessSpread = 15.0;
 
+// How far a ball's half-width may miss the plane of its course's sizes:
+// three quarters of a pixel of blur and compression, and a fifth of it.
+constexpr double sizeSlack = 0.75;
+constexpr double sizeShare = 0.2;
+
 cv::Mat asBgr(const QImage& frame, QImage& holder)
 {
     holder = frame.format() == QImage::Format_BGR888 ? frame : frame.convertToFormat(QImage::Format_BGR888);
@@ -39,6 +45,34 @@ double hueDistance(double a, double b)
 double side(cv::Point2d a, cv::Point2d b, cv::Point2d p)
 {
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Whether the five balls' sizes fit one flat water seen through one lens.
+// Balls of one size show a width inversely proportional to their distance
+// from the camera along its axis, and for points on one plane the inverse
+// of that distance is an affine function of where they lie on the picture:
+// the widths must fit a plane over the picture (zero at the horizon). Each
+// may miss it by a pixel and a half of blur on its width, or a fifth of it.
+bool sizesFitOneWater(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen)
+{
+    cv::Mat a(5, 3, CV_64F), r(5, 1, CV_64F);
+    for (int k = 0; k < 5; ++k) {
+        const Candidate& m = marks[chosen[k]];
+        a.at<double>(k, 0) = m.waterline.x;
+        a.at<double>(k, 1) = m.waterline.y;
+        a.at<double>(k, 2) = 1.0;
+        r.at<double>(k, 0) = m.radius;
+    }
+    cv::Mat plane;
+    if (!cv::solve(a, r, plane, cv::DECOMP_SVD))
+        return false;
+    const cv::Mat fitted = a * plane;
+    for (int k = 0; k < 5; ++k) {
+        const double miss = std::fabs(fitted.at<double>(k, 0) - r.at<double>(k, 0));
+        if (miss > sizeSlack + sizeShare * r.at<double>(k, 0))
+            return false;
+    }
+    return true;
 }
 
 // Five marks as a course lies: their hull is four corners, the fifth is
@@ -83,7 +117,7 @@ bool alike(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen
 
 std::optional<std::array<int, 5>> courseLayout(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen)
 {
-    if (!alike(marks, chosen))
+    if (!alike(marks, chosen) || !sizesFitOneWater(marks, chosen))
         return std::nullopt;
     std::vector<cv::Point2f> points;
     for (int i : chosen)

@@ -65,6 +65,15 @@ constexpr double goodFit = 0.006;
 // edge by a pixel or so.
 constexpr double roundSlack = 0.12;
 
+// Beside a ball, past a pixel and a half of blur and compression, at most
+// this share of the water may hold the ball's colour: a glint or a second
+// buoy's edge, not a deck or a suit of the same colour.
+constexpr double clearGap = 1.5;
+// How far a mirror image's middle may lie beside its ball's, in pixels, with
+// a sixth of the ball's half-width for ripples that bend it.
+constexpr double plumbSlack = 0.75;
+constexpr double clearShare = 0.2;
+
 double hueOf(double a, double b)
 {
     return std::atan2(b, a) * 180.0 / std::numbers::pi;
@@ -169,6 +178,32 @@ std::optional<Waterline> waterlineRow(const Profile& p, const Profile& widths, d
     const Fit& best = *std::min_element(fits.begin(), fits.end(),
                                         [](const Fit& a, const Fit& b) { return a.misfit < b.misfit; });
     return Waterline{best.row, best.mirror};
+}
+
+// Whether the water beside a ball, level with it, from `clearGap` pixels
+// past its edge out to as far again as the ball is wide, holds little of its
+// colour on either side. `shareAt` gives a pixel's share of the ball's
+// colour, nothing off the picture.
+template <typename ShareAt>
+bool clearBeside(ShareAt shareAt, double middle, double radius, double top, double bottom)
+{
+    for (const int sign : {-1, 1}) {
+        int coloured = 0, seen = 0;
+        for (int y = static_cast<int>(std::floor(top)); y + 0.5 < bottom; ++y)
+            for (int x = static_cast<int>(std::floor(middle - 4.0 * radius - 3.0));
+                 x <= static_cast<int>(std::ceil(middle + 4.0 * radius + 3.0)); ++x) {
+                const double off = sign * (x + 0.5 - middle);
+                if (off < radius + clearGap || off > 3.0 * radius + clearGap)
+                    continue;
+                if (const std::optional<double> share = shareAt(x, y)) {
+                    ++seen;
+                    coloured += *share > 0.3;
+                }
+            }
+        if (seen > 0 && coloured > clearShare * seen)
+            return false;
+    }
+    return true;
 }
 
 // The ball and its waterline in one coloured patch (which may hold its
@@ -309,6 +344,17 @@ std::optional<BuoyMark> measure(const cv::Mat& lab, const cv::Mat& labels, int l
     if (tallness < 0.4 || tallness > 1.4 || fill < 0.55)
         return std::nullopt;
 
+    // A buoy floats clear: beside the ball, level with it, lies water. A
+    // patch cut out of something larger of its colour (a boat's deck broken
+    // by its shadows, a skier's suit) has more of that colour beside it.
+    const auto shareAt = [&](int x, int y) -> std::optional<double> {
+        if (x < 0 || y < 0 || x >= lab.cols || y >= lab.rows)
+            return std::nullopt;
+        return (cv::Vec3d(lab.at<cv::Vec3f>(y, x)) - water).dot(towards) / span;
+    };
+    if (!clearBeside(shareAt, window.x + mx / mw, radius, window.y + top, window.y + *bottom))
+        return std::nullopt;
+
     BuoyMark m;
     // A mirror image hangs from the line under the ball's middle; the
     // colour alone ends at the waterline's near edge, lower by its bulge.
@@ -350,15 +396,20 @@ std::vector<BuoyMark> FindBuoyMarks(const cv::Mat& bgr)
         if (const auto m = measure(lab, labels, i, box))
             marks.push_back(*m);
     }
-    // A broken mirror image can make a patch of its own under its ball:
-    // darker, of the ball's colour, straight below it.
+    // A broken mirror image can make a patch of its own under its ball, of
+    // the ball's colour: darker, below it, or (where a wake's white line
+    // under it lightens it past the ball) straight below its middle, within
+    // the blur of a pixel or so. Two patches one above the other but not
+    // plumb are no ball and its image (a skier's arms and legs): both stay,
+    // and the finder sees two choices.
     std::erase_if(marks, [&](const BuoyMark& m) {
         return std::ranges::any_of(marks, [&](const BuoyMark& ball) {
             const double below = m.waterline.y - ball.waterline.y;
             const double hue = std::fabs(std::remainder(m.hueDegrees - ball.hueDegrees, 360.0));
-            return &ball != &m && below > 0.0 && below <= 4.0 * ball.radius + 3.0
-                && std::fabs(m.waterline.x - ball.waterline.x) <= ball.radius + 1.0 && hue < 30.0
-                && m.darkness > ball.darkness;
+            const double aside = std::fabs(m.waterline.x - ball.waterline.x);
+            return &ball != &m && below > 0.0 && below <= 4.0 * ball.radius + 3.0 && hue < 30.0
+                && ((aside <= ball.radius + 1.0 && m.darkness > ball.darkness)
+                    || aside <= plumbSlack + 0.15 * ball.radius);
         });
     });
     return marks;

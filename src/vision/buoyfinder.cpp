@@ -24,9 +24,10 @@ using Candidate = BuoyMark;
 constexpr double lightnessSpread = 15.0;
 
 // How far a ball's half-width may miss the plane of its course's sizes:
-// three quarters of a pixel of blur and compression, and a fifth of it.
+// three quarters of a pixel of blur and compression, and a tenth of it for
+// ripples that bend its outline.
 constexpr double sizeSlack = 0.75;
-constexpr double sizeShare = 0.2;
+constexpr double sizeShare = 0.1;
 
 cv::Mat asBgr(const QImage& frame, QImage& holder)
 {
@@ -52,7 +53,7 @@ double side(cv::Point2d a, cv::Point2d b, cv::Point2d p)
 // from the camera along its axis, and for points on one plane the inverse
 // of that distance is an affine function of where they lie on the picture:
 // the widths must fit a plane over the picture (zero at the horizon). Each
-// may miss it by a pixel and a half of blur on its width, or a fifth of it.
+// may miss it by `sizeSlack` and `sizeShare` of its half-width.
 bool sizesFitOneWater(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen)
 {
     cv::Mat a(5, 3, CV_64F), r(5, 1, CV_64F);

@@ -255,6 +255,76 @@ TEST(BuoyFinder, SaysWhyWhenNoCourseIsFound)
     }
 }
 
+struct UnsureCase {
+    const char* name;
+    double cornerRadius; // pixels, the far pair's; the near pair's a pixel more
+    double checkRadius;  // pixels; 0: the check buoy hidden
+    bool deckAtUpperRight; // the upper right buoy hidden behind a boat's deck of the buoys' colour
+    bool limbs;          // two patches of the buoys' colour where the check buoy was, not plumb
+    const char* text;    // the finder's sentence; nullptr: all five found in their slots
+};
+
+// Marks that only look like a buoy never take a slot: a piece of a boat's
+// deck of the buoys' colour cut out by its shadows, a check buoy too big for
+// the water the four around it float on (farther balls look smaller, so one
+// amid four of a size is of that size), a skier's arms and legs one above the
+// other (not plumb, so no ball over its mirror image).
+TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
+{
+    const UnsureCase cases[] = {
+        {"five balls of a course", 6.0, 6.5, false, false, nullptr},
+        {"five big balls of a course", 10.0, 10.5, false, false, nullptr},
+        {"check buoy too big for its water", 10.0, 16.0, false, false,
+         "The buoys found do not lie as a course does: four corners around a check buoy."},
+        {"a deck's piece where a buoy is hidden", 6.0, 6.5, true, false,
+         "Only 4 buoys were found on the picture; five are needed."},
+        {"a skier's limbs where the check buoy is hidden", 6.0, 0.0, false, true,
+         "More than one set of buoys fits the picture; place them by hand."},
+    };
+    const QColor water(40, 70, 90), orange(255, 120, 10);
+    const QPointF at[5] = {{300, 300}, {980, 300}, {150, 450}, {1130, 450}, {640, 380}};
+    for (const UnsureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double radius[4] = {c.cornerRadius, c.cornerRadius, c.cornerRadius + 1.0, c.cornerRadius + 1.0};
+        QImage frame(1280, 720, QImage::Format_RGB32);
+        frame.fill(water);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(orange);
+        for (int k = 0; k < 4; ++k)
+            if (k != 1 || !c.deckAtUpperRight)
+                painter.drawEllipse(at[k] - QPointF(0.0, radius[k]), radius[k], radius[k]);
+        if (c.checkRadius > 0.0)
+            painter.drawEllipse(at[4] - QPointF(0.0, c.checkRadius), c.checkRadius, c.checkRadius);
+        if (c.deckAtUpperRight) {
+            painter.fillRect(QRectF(930, 288, 110, 12), orange);
+            painter.fillRect(QRectF(967, 288, 8, 12), QColor(30, 30, 30));
+            painter.fillRect(QRectF(987, 288, 8, 12), QColor(30, 30, 30));
+        }
+        if (c.limbs) {
+            painter.drawEllipse(QPointF(637, 367), 6.5, 6.5);
+            painter.drawEllipse(QPointF(643, 383), 6.5, 6.5);
+        }
+        painter.end();
+        const auto found = FindBuoys(compressed(frame));
+        if (c.text) {
+            EXPECT_EQ(found ? std::string() : found.error().toStdString(), c.text);
+            continue;
+        }
+        if (!found) {
+            ADD_FAILURE() << found.error().toStdString();
+            continue;
+        }
+        for (int k = 0; k < 5; ++k) {
+            // The bottom of a flat disc, less the waterline's bulge.
+            const QPointF point = (*found)[k].pixels();
+            EXPECT_NEAR(point.x(), at[k].x(), 0.5) << k;
+            EXPECT_NEAR(point.y(), at[k].y(), 1.0) << k;
+        }
+    }
+}
+
 // The camera taken from a grid set up on the buoys as the course's camera
 // sees them: a point in the air lands where that camera shows it. The grid's
 // points are the twips clicks on the buoys' pixels store (pixel i at i x 15),

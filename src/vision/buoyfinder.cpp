@@ -27,6 +27,9 @@ constexpr double lightnessSpread = 15.0;
 // three quarters of a pixel of blur and compression, and a tenth of it for
 // ripples that bend its outline.
 constexpr double sizeSlack = 0.75;
+// How far apart two pieces of one ball split by a glint may lie across the
+// picture, in pixels, with 0.15 of the ball's half-width.
+constexpr double plumbSlack = 0.75;
 constexpr double sizeShare = 0.1;
 
 cv::Mat asBgr(const QImage& frame, QImage& holder)
@@ -249,13 +252,24 @@ std::expected<BuoyPlaces, QString> choose(std::vector<Candidate> marks)
         return std::unexpected(QStringLiteral("Only %1 buoys were found on the picture; five are needed.")
                                    .arg(marks.size()));
     // The most buoy-like first; the choice is made among the first few. A
-    // mark found twice (a buoy split by a glint) counts once.
+    // mark found twice (a buoy split by a glint across it) counts once, the
+    // more buoy-like; two marks too close for two buoys that are no one
+    // ball's pieces (not plumb: a skier's arm and leg) are neither.
     std::sort(marks.begin(), marks.end(), [](const Candidate& a, const Candidate& b) { return a.quality > b.quality; });
+    std::vector<bool> unsure(marks.size(), false);
     for (std::size_t i = 0; i < marks.size(); ++i)
         for (std::size_t j = marks.size() - 1; j > i; --j)
             if (std::hypot(marks[i].waterline.x - marks[j].waterline.x, marks[i].waterline.y - marks[j].waterline.y)
-                < marks[i].radius + marks[j].radius + 2.0)
+                < marks[i].radius + marks[j].radius + 2.0) {
+                if (std::fabs(marks[i].waterline.x - marks[j].waterline.x)
+                    > plumbSlack + 0.15 * std::max(marks[i].radius, marks[j].radius))
+                    unsure[i] = true;
+                unsure.erase(unsure.begin() + static_cast<std::ptrdiff_t>(j));
                 marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+    for (std::size_t i = marks.size(); i-- > 0;)
+        if (unsure[i])
+            marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(i));
     if (marks.size() < 5)
         return std::unexpected(QStringLiteral("Only %1 buoys were found on the picture; five are needed.")
                                    .arg(marks.size()));

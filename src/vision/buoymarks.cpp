@@ -161,7 +161,11 @@ std::optional<Waterline> waterlineRow(const Profile& p, const Profile& widths, d
             ab += above * below;
             bb += below * below;
         }
-        const double mirror = std::clamp(ab / std::max(aa, 1e-12), 0.0, brightestMirror);
+        const double ratio = ab / std::max(aa, 1e-12);
+        const double mirror = std::clamp(ratio, 0.0, brightestMirror);
+        // Below as bright as a mirror can be is the ball's own shaded side.
+        if (ratio >= brightestMirror)
+            continue;
         fits.push_back({e, (bb - 2.0 * mirror * ab + mirror * mirror * aa) / (n * peak * peak), mirror});
     }
     if (fits.empty())
@@ -220,15 +224,21 @@ std::optional<BuoyMark> measure(const cv::Mat& lab, const cv::Mat& labels, int l
     const cv::Mat patch = lab(window);
     const cv::Mat mine = labels(window) == label;
 
-    // The water: the middle value of the window's edge, channel by channel.
+    // The water: the middle value, channel by channel, of a ring around the
+    // window as far out again as the patch is wide. The colour may have
+    // marked only a ball's brightest part, its shaded side and its mirror
+    // image reaching past the window's edge.
     cv::Vec3d water;
     {
+        const int out = std::max(2, box.width / 2);
+        const cv::Rect ring = cv::Rect(window.x - out, window.y - out, window.width + 2 * out, window.height + 2 * out)
+            & cv::Rect(0, 0, lab.cols, lab.rows);
         std::array<std::vector<float>, 3> edge;
-        for (int y = 0; y < patch.rows; ++y)
-            for (int x = 0; x < patch.cols; ++x)
-                if (y == 0 || x == 0 || y == patch.rows - 1 || x == patch.cols - 1)
+        for (int y = ring.y; y < ring.y + ring.height; ++y)
+            for (int x = ring.x; x < ring.x + ring.width; ++x)
+                if (y == ring.y || x == ring.x || y == ring.y + ring.height - 1 || x == ring.x + ring.width - 1)
                     for (int c = 0; c < 3; ++c)
-                        edge[c].push_back(patch.at<cv::Vec3f>(y, x)[c]);
+                        edge[c].push_back(lab.at<cv::Vec3f>(y, x)[c]);
         for (int c = 0; c < 3; ++c) {
             auto middle = edge[c].begin() + static_cast<std::ptrdiff_t>(edge[c].size() / 2);
             std::nth_element(edge[c].begin(), middle, edge[c].end());

@@ -82,9 +82,9 @@ TEST(BuoyFinder, EveryBuoyInItsSlotAndNoneTakenForAHiddenOne)
     }
     // The goal is 29 of 30. On floating balls 0.2 to 0.5 m across (4 to 10
     // pixels here) with the skier, the boat and broken mirror images about,
-    // all five fall within a pixel on 6 today; the rest are refused or
+    // all five fall within a pixel on 9 today; the rest are refused or
     // within a few pixels, never in a wrong slot.
-    EXPECT_GE(withinAPixel, 6) << "of " << courses;
+    EXPECT_GE(withinAPixel, 9) << "of " << courses;
 }
 
 struct BallCase {
@@ -279,7 +279,7 @@ TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
         {"a deck's piece where a buoy is hidden", 6.0, 6.5, true, false,
          "Only 4 buoys were found on the picture; five are needed."},
         {"a skier's limbs where the check buoy is hidden", 6.0, 0.0, false, true,
-         "More than one set of buoys fits the picture; place them by hand."},
+         "Only 4 buoys were found on the picture; five are needed."},
     };
     const QColor water(40, 70, 90), orange(255, 120, 10);
     const QPointF at[5] = {{300, 300}, {980, 300}, {150, 450}, {1130, 450}, {640, 380}};

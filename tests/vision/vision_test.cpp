@@ -261,10 +261,12 @@ struct UnsureCase {
     double checkRadius;  // pixels; 0: the check buoy hidden
     bool deckAtUpperRight; // the upper right buoy hidden behind a boat's deck of the buoys' colour
     bool limbs;          // two patches of the buoys' colour where the check buoy was, not plumb
+    bool shaded;         // each ball's lower half in its own shade, a fifth darker
     const char* text;    // the finder's sentence; nullptr: all five found in their slots
 };
 
-// Marks that only look like a buoy never take a slot: a piece of a boat's
+// Balls lit from above are found where they meet the water, not where their
+// shade begins; marks that only look like a buoy never take a slot: a piece of a boat's
 // deck of the buoys' colour cut out by its shadows, a check buoy too big for
 // the water the four around it float on (farther balls look smaller, so one
 // amid four of a size is of that size), a skier's arms and legs one above the
@@ -272,13 +274,14 @@ struct UnsureCase {
 TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
 {
     const UnsureCase cases[] = {
-        {"five balls of a course", 6.0, 6.5, false, false, nullptr},
-        {"five big balls of a course", 10.0, 10.5, false, false, nullptr},
-        {"check buoy too big for its water", 10.0, 16.0, false, false,
+        {"five balls of a course", 6.0, 6.5, false, false, false, nullptr},
+        {"five big balls of a course", 10.0, 10.5, false, false, false, nullptr},
+        {"five big balls lit from above", 10.0, 10.5, false, false, true, nullptr},
+        {"check buoy too big for its water", 10.0, 16.0, false, false, false,
          "The buoys found do not lie as a course does: four corners around a check buoy."},
-        {"a deck's piece where a buoy is hidden", 6.0, 6.5, true, false,
+        {"a deck's piece where a buoy is hidden", 6.0, 6.5, true, false, false,
          "Only 4 buoys were found on the picture; five are needed."},
-        {"a skier's limbs where the check buoy is hidden", 6.0, 0.0, false, true,
+        {"a skier's limbs where the check buoy is hidden", 6.0, 0.0, false, true, false,
          "Only 4 buoys were found on the picture; five are needed."},
     };
     const QColor water(40, 70, 90), orange(255, 120, 10);
@@ -297,6 +300,14 @@ TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
                 painter.drawEllipse(at[k] - QPointF(0.0, radius[k]), radius[k], radius[k]);
         if (c.checkRadius > 0.0)
             painter.drawEllipse(at[4] - QPointF(0.0, c.checkRadius), c.checkRadius, c.checkRadius);
+        if (c.shaded) {
+            painter.setBrush(QColor(205, 96, 8));
+            for (int k = 0; k < 5; ++k) {
+                const double r = k < 4 ? radius[k] : c.checkRadius;
+                painter.drawChord(QRectF(at[k].x() - r, at[k].y() - 2.0 * r, 2.0 * r, 2.0 * r), 180 * 16, 180 * 16);
+            }
+            painter.setBrush(orange);
+        }
         if (c.deckAtUpperRight) {
             painter.fillRect(QRectF(930, 288, 110, 12), orange);
             painter.fillRect(QRectF(967, 288, 8, 12), QColor(30, 30, 30));

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -69,6 +70,14 @@ constexpr double roundSlack = 0.12;
 // this share of the water may hold the ball's colour: a glint or a second
 // buoy's edge, not a deck or a suit of the same colour.
 constexpr double clearGap = 1.5;
+// Over a ball's top, past a pixel and a half of blur, two rows hold water
+// of the colour around it: within this CIELAB difference (assumed: ripples,
+// a wake's line and glare on the generated courses move nineteen of twenty
+// marks' by less than 26). A boat's hull, a skier or the shore differ more;
+// a buoy against glare brighter than that is refused, never misplaced.
+constexpr int aboveRows = 2;
+constexpr double aboveGap = 1.5;
+constexpr double aboveDifference = 30.0;
 // How far a mirror image's middle may lie beside its ball's, in pixels, with
 // a sixth of the ball's half-width for ripples that bend it.
 constexpr double plumbSlack = 0.75;
@@ -208,6 +217,30 @@ bool clearBeside(ShareAt shareAt, double middle, double radius, double top, doub
             return false;
     }
     return true;
+}
+
+// Whether what lies just over a ball's top is the water around it. A mark
+// whose top is cut by something else (a boat's hull, a skier's body in the
+// air) may be a ball's mirror image with the ball hidden, or a piece of that
+// thing. A ball against a far boat's hull or the shore is left out too.
+bool waterAbove(const cv::Mat& lab, const cv::Vec3d& water, double middle, double radius, double top)
+{
+    std::array<std::vector<float>, 3> band;
+    const int lowest = static_cast<int>(std::floor(top - 0.5 - aboveGap));
+    for (int y = std::max(0, lowest - aboveRows + 1); y <= lowest && y < lab.rows; ++y)
+        for (int x = std::max(0, static_cast<int>(std::floor(middle - radius)));
+             x < lab.cols && x + 0.5 <= middle + radius; ++x)
+            for (int c = 0; c < 3; ++c)
+                band[c].push_back(lab.at<cv::Vec3f>(y, x)[c]);
+    if (band[0].empty())
+        return true;
+    cv::Vec3d seen;
+    for (int c = 0; c < 3; ++c) {
+        auto middleValue = band[c].begin() + static_cast<std::ptrdiff_t>(band[c].size() / 2);
+        std::nth_element(band[c].begin(), middleValue, band[c].end());
+        seen[c] = *middleValue;
+    }
+    return cv::norm(seen - water) <= aboveDifference;
 }
 
 // The ball and its waterline in one coloured patch (which may hold its
@@ -363,6 +396,8 @@ std::optional<BuoyMark> measure(const cv::Mat& lab, const cv::Mat& labels, int l
         return (cv::Vec3d(lab.at<cv::Vec3f>(y, x)) - water).dot(towards) / span;
     };
     if (!clearBeside(shareAt, window.x + mx / mw, radius, window.y + top, window.y + *bottom))
+        return std::nullopt;
+    if (!waterAbove(lab, water, window.x + mx / mw, radius, window.y + top))
         return std::nullopt;
 
     BuoyMark m;

@@ -255,33 +255,43 @@ TEST(BuoyFinder, SaysWhyWhenNoCourseIsFound)
     }
 }
 
+// What else is on the water beside the five balls.
+enum class Beside {
+    Nothing,
+    Shade,       // each ball's lower half in its own shade, a fifth darker
+    Deck,        // the upper right buoy hidden behind a boat's deck of the buoys' colour
+    Hull,        // the upper right ball hidden by a nearer boat's hull, its mirror image under it
+    Limbs,       // two patches of the buoys' colour where the check buoy was, not plumb
+};
+
 struct UnsureCase {
     const char* name;
     double cornerRadius; // pixels, the far pair's; the near pair's a pixel more
     double checkRadius;  // pixels; 0: the check buoy hidden
-    bool deckAtUpperRight; // the upper right buoy hidden behind a boat's deck of the buoys' colour
-    bool limbs;          // two patches of the buoys' colour where the check buoy was, not plumb
-    bool shaded;         // each ball's lower half in its own shade, a fifth darker
+    Beside beside;
     const char* text;    // the finder's sentence; nullptr: all five found in their slots
 };
 
 // Balls lit from above are found where they meet the water, not where their
-// shade begins; marks that only look like a buoy never take a slot: a piece of a boat's
-// deck of the buoys' colour cut out by its shadows, a check buoy too big for
-// the water the four around it float on (farther balls look smaller, so one
-// amid four of a size is of that size), a skier's arms and legs one above the
-// other (not plumb, so no ball over its mirror image).
+// shade begins; marks that only look like a buoy never take a slot: a piece
+// of a boat's deck of the buoys' colour cut out by its shadows, a mirror
+// image whose ball a boat hides, a check buoy too big for the water the four
+// around it float on (farther balls look smaller, so one amid four of a size
+// is of that size), a skier's arms and legs one above the other (not plumb,
+// so no ball over its mirror image).
 TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
 {
     const UnsureCase cases[] = {
-        {"five balls of a course", 6.0, 6.5, false, false, false, nullptr},
-        {"five big balls of a course", 10.0, 10.5, false, false, false, nullptr},
-        {"five big balls lit from above", 10.0, 10.5, false, false, true, nullptr},
-        {"check buoy too big for its water", 10.0, 16.0, false, false, false,
+        {"five balls of a course", 6.0, 6.5, Beside::Nothing, nullptr},
+        {"five big balls of a course", 10.0, 10.5, Beside::Nothing, nullptr},
+        {"five big balls lit from above", 10.0, 10.5, Beside::Shade, nullptr},
+        {"check buoy too big for its water", 10.0, 16.0, Beside::Nothing,
          "The buoys found do not lie as a course does: four corners around a check buoy."},
-        {"a deck's piece where a buoy is hidden", 6.0, 6.5, true, false, false,
+        {"a deck's piece where a buoy is hidden", 6.0, 6.5, Beside::Deck,
          "Only 4 buoys were found on the picture; five are needed."},
-        {"a skier's limbs where the check buoy is hidden", 6.0, 0.0, false, true, false,
+        {"a mirror image under the hull that hides its ball", 6.0, 6.5, Beside::Hull,
+         "Only 4 buoys were found on the picture; five are needed."},
+        {"a skier's limbs where the check buoy is hidden", 6.0, 0.0, Beside::Limbs,
          "Only 4 buoys were found on the picture; five are needed."},
     };
     const QColor water(40, 70, 90), orange(255, 120, 10);
@@ -296,11 +306,11 @@ TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
         painter.setPen(Qt::NoPen);
         painter.setBrush(orange);
         for (int k = 0; k < 4; ++k)
-            if (k != 1 || !c.deckAtUpperRight)
+            if (k != 1 || c.beside != Beside::Deck)
                 painter.drawEllipse(at[k] - QPointF(0.0, radius[k]), radius[k], radius[k]);
         if (c.checkRadius > 0.0)
             painter.drawEllipse(at[4] - QPointF(0.0, c.checkRadius), c.checkRadius, c.checkRadius);
-        if (c.shaded) {
+        if (c.beside == Beside::Shade) {
             painter.setBrush(QColor(205, 96, 8));
             for (int k = 0; k < 5; ++k) {
                 const double r = k < 4 ? radius[k] : c.checkRadius;
@@ -308,12 +318,18 @@ TEST(BuoyFinder, NoMarkTakesASlotItCannotBeSureOf)
             }
             painter.setBrush(orange);
         }
-        if (c.deckAtUpperRight) {
+        if (c.beside == Beside::Hull) {
+            painter.setBrush(QColor(235, 110, 10));
+            painter.drawEllipse(at[1] + QPointF(0.0, radius[1]), radius[1], radius[1]);
+            painter.fillRect(QRectF(880, 272, 200, 31), QColor(25, 35, 110));
+            painter.setBrush(orange);
+        }
+        if (c.beside == Beside::Deck) {
             painter.fillRect(QRectF(930, 288, 110, 12), orange);
             painter.fillRect(QRectF(967, 288, 8, 12), QColor(30, 30, 30));
             painter.fillRect(QRectF(987, 288, 8, 12), QColor(30, 30, 30));
         }
-        if (c.limbs) {
+        if (c.beside == Beside::Limbs) {
             painter.drawEllipse(QPointF(637, 367), 6.5, 6.5);
             painter.drawEllipse(QPointF(643, 383), 6.5, 6.5);
         }

@@ -179,9 +179,21 @@ std::optional<Waterline> waterlineRow(const Profile& p, const Profile& widths, d
     }
     if (fits.empty())
         return std::nullopt;
-    // The ball's own lower end with water under it fits as well as the
-    // waterline with the mirror image under it: the highest good fit is the
-    // waterline, a lower one the mirror image's end.
+    // Where a mirror image is seen, the waterline is the line it mirrors the
+    // ball about best: a line higher up, inside the ball, mirrors only its
+    // shading. Where none is, the ball's own lower end with water under it
+    // fits as well as a faint mirror image's end: the highest good fit is
+    // the waterline, a lower one the image's end.
+    const Fit* mirrored = nullptr;
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        const bool lowest = (i == 0 || fits[i].misfit <= fits[i - 1].misfit)
+            && (i + 1 == fits.size() || fits[i].misfit <= fits[i + 1].misfit);
+        if (lowest && fits[i].misfit <= goodFit && fits[i].mirror >= seenMirror
+            && (!mirrored || fits[i].misfit < mirrored->misfit))
+            mirrored = &fits[i];
+    }
+    if (mirrored)
+        return Waterline{mirrored->row, mirrored->mirror};
     for (std::size_t i = 0; i < fits.size(); ++i) {
         const bool lowest = (i == 0 || fits[i].misfit <= fits[i - 1].misfit)
             && (i + 1 == fits.size() || fits[i].misfit <= fits[i + 1].misfit);

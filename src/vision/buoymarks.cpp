@@ -20,6 +20,14 @@ namespace {
 // grey or brown wood lie below both.
 constexpr double apartFromWater = 18.0;
 constexpr double saturated = 25.0;
+// Both hold for a picture exposed with the water at CIELAB lightness 30 or
+// more (assumed: a lake in daylight). A darker exposure (a dull evening, a
+// camera exposing for a bright sky) darkens every colour, and a*, b* shrink
+// with L + 16 as the exposure falls: the thresholds shrink with the
+// lightness of the water around, down to 0.4 of themselves (water at
+// lightness 2).
+constexpr double fullExposure = 30.0;
+constexpr double dimmestExposure = 0.4;
 // Buoys from 4 to 40 pixels across (a 0.23 m ball at 0.05 m per pixel up to
 // a 0.5 m ball at 0.0125 m per pixel), with a few pixels of blur and the
 // mirror image below.
@@ -86,6 +94,12 @@ constexpr double clearShare = 0.2;
 double hueOf(double a, double b)
 {
     return std::atan2(b, a) * 180.0 / std::numbers::pi;
+}
+
+// What the colour thresholds are worth against water of lightness `l`.
+double exposureShare(double l)
+{
+    return std::clamp((l + 16.0) / (fullExposure + 16.0), dimmestExposure, 1.0);
 }
 
 // One row or column of shares, a value per row.
@@ -309,7 +323,7 @@ std::optional<BuoyMark> measure(const cv::Mat& lab, const cv::Mat& labels, int l
     mark *= 1.0 / static_cast<double>(strongest);
     const cv::Vec3d towards = mark - water;
     const double span = towards.dot(towards);
-    if (std::hypot(towards[1], towards[2]) < apartFromWater)
+    if (std::hypot(towards[1], towards[2]) < apartFromWater * exposureShare(water[0]))
         return std::nullopt;
 
     // How far each pixel has gone from the water's colour towards the
@@ -432,14 +446,19 @@ std::vector<BuoyMark> FindBuoyMarks(const cv::Mat& bgr)
     cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
     std::vector<cv::Mat> channels;
     cv::split(lab, channels);
-    cv::Mat aBack, bBack;
+    cv::Mat lBack, aBack, bBack;
+    cv::blur(channels[0], lBack, cv::Size(backgroundSide, backgroundSide), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::blur(channels[1], aBack, cv::Size(backgroundSide, backgroundSide), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::blur(channels[2], bBack, cv::Size(backgroundSide, backgroundSide), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::Mat da = channels[1] - aBack, db = channels[2] - bBack;
     cv::Mat apart, chroma;
     cv::magnitude(da, db, apart);
     cv::magnitude(channels[1], channels[2], chroma);
-    const cv::Mat coloured = (apart >= apartFromWater) & (chroma >= saturated);
+    // The thresholds where the picture around is exposed dark.
+    cv::Mat exposure = (lBack + 16.0) * (1.0 / (fullExposure + 16.0));
+    cv::max(exposure, dimmestExposure, exposure);
+    cv::min(exposure, 1.0, exposure);
+    const cv::Mat coloured = (apart >= apartFromWater * exposure) & (chroma >= saturated * exposure);
 
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(coloured, labels, stats, centroids, 8, CV_32S);

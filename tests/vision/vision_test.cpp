@@ -94,6 +94,7 @@ struct BallCase {
     QRgb colour;
     double ripples;        // 0.1 a mirror, 1 a breeze
     double freeboard;      // the share of the ball above the water
+    double exposure = 1.0; // the camera's light against a well exposed picture
 };
 
 // Floating balls of several sizes and colours on calm water, with their
@@ -108,6 +109,7 @@ TEST(BuoyFinder, FindsWhereEachBallMeetsTheWater)
         {"red, 5 px, calm", 0.23, QSize(1280, 720), qRgb(225, 30, 30), 0.1, 0.75},
         {"yellow, 18 px, low in calm water", 0.5, QSize(1920, 1080), qRgb(250, 215, 20), 0.1, 0.65},
         {"green, 28 px, calm", 0.8, QSize(1920, 1080), qRgb(40, 190, 70), 0.1, 0.75},
+        {"orange, 8 px, calm, a dark picture", 0.35, QSize(1280, 720), qRgb(255, 120, 10), 0.1, 0.75, 0.35},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +122,13 @@ TEST(BuoyFinder, FindsWhereEachBallMeetsTheWater)
         const CourseTruth truth = TruthOf(course, lake.camera(), 30);
         QImage frame;
         lake.render(6.0, frame); // the course clear of skier and boat
+        for (int y = 0; y < frame.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x) {
+                const auto dim = [&](int v) { return int(std::lround(v * c.exposure)); };
+                line[x] = qRgb(dim(qRed(line[x])), dim(qGreen(line[x])), dim(qBlue(line[x])));
+            }
+        }
         const auto found = FindBuoys(compressed(frame));
         ASSERT_TRUE(found.has_value()) << found.error().toStdString();
         const BuoyScore score = ScoreBuoys(*found, truth);

@@ -171,6 +171,64 @@ TEST(BuoyFinder, TheGridsBuoysTellWhichMarksAreBuoys)
     EXPECT_LE(score.worstPixels, 1.0);
 }
 
+struct GridCase {
+    const char* name;
+    std::uint64_t seed;
+    QPointF gridShift;  // where the grid's buoy pixels lie against the buoys now
+    bool secondCourse;  // five green discs laid out as the course, 44 px higher
+    const char* text;   // the finder's sentence; nullptr: all five within a pixel
+};
+
+// With the buoy pixels of a grid set up for this camera: the grid's marks
+// tell the course's colour and size even beside a second course of another
+// colour, after the camera was nudged; a grid the picture no longer shows
+// (the camera turned) tells nothing, so the finder searches as without one
+// and never lets it choose between two courses.
+TEST(BuoyFinder, WithTheGridsBuoysGiven)
+{
+    const GridCase cases[] = {
+        {"the grid as set up", 1, {0.0, 0.0}, false, nullptr},
+        {"the camera nudged, a second course beside", 1, {2.0, -1.0}, true, nullptr},
+        {"the camera nudged the other way, a second course beside", 1, {-3.0, 2.0}, true, nullptr},
+        {"the camera turned: the grid's buoys not on the picture", 1, {60.0, 0.0}, false, nullptr},
+        {"the camera turned, a second course beside", 1, {60.0, 0.0}, true,
+         "More than one set of buoys fits the picture; place them by hand."},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JumpCourse course = GenerateJumpCourse(c.seed);
+        course.site.buoyDiameterMetres = 0.35;
+        course.site.rippleStrength = 0.1;
+        const CourseLake lake(course, QSize(1280, 720));
+        const CourseTruth truth = TruthOf(course, lake.camera(), 30);
+        QImage frame;
+        lake.render(6.0, frame); // the course clear of skier and boat
+        if (c.secondCourse) {
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(40, 190, 70));
+            for (const QPointF& at : truth.buoyPixels)
+                painter.drawEllipse(at - QPointF(0.0, 44.0), 4.0, 4.0);
+        }
+        BuoyPlaces grid;
+        for (int k = 0; k < 5; ++k)
+            grid[k] = PicturePoint::fromPixels(truth.buoyPixels[k] + c.gridShift);
+        const auto found = FindBuoys(compressed(frame), grid);
+        if (c.text) {
+            EXPECT_EQ(found ? std::string() : found.error().toStdString(), c.text);
+            continue;
+        }
+        if (!found) {
+            ADD_FAILURE() << found.error().toStdString();
+            continue;
+        }
+        const BuoyScore score = ScoreBuoys(*found, truth);
+        EXPECT_TRUE(score.slotsRight);
+        EXPECT_LE(score.worstPixels, 1.0);
+    }
+}
+
 struct BandCase {
     const char* name;
     QRgb skis;

@@ -461,7 +461,16 @@ void Grid_Setup::placeMarker(Buoy buoy, ScreenPoint now)
 
 void Grid_Setup::findBuoys()
 {
-    const auto found = FindBuoys(m_ui->canvas->picture());
+    // Buoys already placed (a grid loaded for this camera, or placed by
+    // hand) show the finder the course's colour and size; the slots still
+    // come from where the buoys lie.
+    std::optional<BuoyPlaces> placed;
+    if (allBuoysPlaced()) {
+        placed.emplace();
+        for (const Buoy buoy : buoyOrder)
+            (*placed)[indexOf(buoy)] = PicturePoint::fromScreen(marker(buoy));
+    }
+    const auto found = FindBuoys(m_ui->canvas->picture(), placed);
     if (!found) {
         m_env.dialogs.message(found.error(), QStringLiteral("Find Buoys"), OperatorDialogs::Icon::Information);
         return;

@@ -1,7 +1,10 @@
 #include "vision/buoyfinder.h"
 
+#include "vision/buoymarks.h"
+
 #include <QImage>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -12,14 +15,22 @@
 
 namespace {
 
-// A warm mark that may be a buoy.
-struct Candidate {
-    cv::Point2d centre; // picture pixels, the first pixel's middle at (0.5, 0.5)
-    double radius = 0.0;
-    double hue = 0.0;     // of its mean colour, OpenCV degrees / 2, red at 0
-    double quality = 0.0; // how round and full it is, 0..1
-    double elongation = 1.0; // of its colour's spread: 1 for a disc, about 2 for a half one
-};
+using Candidate = BuoyMark;
+
+// How far apart in CIELAB lightness the five balls of a course may look:
+// one colour, lit by the same sun and sky, a little hazier far off and
+// darker through a passing shadow; the skier's suit or a boat's hull of
+// the buoys' hue is seldom as light.
+constexpr double lightnessSpread = 15.0;
+
+// How far a ball's half-width may miss the plane of its course's sizes:
+// three quarters of a pixel of blur and compression, and a tenth of it for
+// ripples that bend its outline.
+constexpr double sizeSlack = 0.75;
+// How far apart two pieces of one ball split by a glint may lie across the
+// picture, in pixels, with 0.15 of the ball's half-width.
+constexpr double plumbSlack = 0.75;
+constexpr double sizeShare = 0.1;
 
 cv::Mat asBgr(const QImage& frame, QImage& holder)
 {
@@ -28,145 +39,10 @@ cv::Mat asBgr(const QImage& frame, QImage& holder)
                    static_cast<size_t>(holder.bytesPerLine()));
 }
 
-// Hue of a colour on OpenCV's half-degree circle, 0..180.
-double hueOf(const cv::Vec3d& bgr)
-{
-    cv::Mat3f one(1, 1, cv::Vec3f(static_cast<float>(bgr[0] / 255.0), static_cast<float>(bgr[1] / 255.0),
-                                  static_cast<float>(bgr[2] / 255.0)));
-    cv::Mat3f hsv;
-    cv::cvtColor(one, hsv, cv::COLOR_BGR2HSV);
-    return hsv(0, 0)[0] / 2.0;
-}
-
+// Degrees between two hues, 0..180.
 double hueDistance(double a, double b)
 {
-    const double d = std::fabs(a - b);
-    return std::min(d, 180.0 - d);
-}
-
-// The middle of a mark to a fraction of a pixel: each pixel near it weighs
-// by how far its colour has gone from the water's towards the mark's, so an
-// edge pixel counts by how much of it the mark covers. Pixels holding less
-// than a fifth of the colour (a faint mirror image on the water, the glow of
-// compression) do not count.
-std::optional<Candidate> refine(const cv::Mat& bgr, const cv::Mat& mask, cv::Rect box, cv::Point2d start)
-{
-    const int reach = std::max(box.width, box.height) + 3;
-    const cv::Rect window = cv::Rect(cvRound(start.x) - reach, cvRound(start.y) - reach, 2 * reach + 1, 2 * reach + 1)
-        & cv::Rect(0, 0, bgr.cols, bgr.rows);
-    if (window.width < 5 || window.height < 5)
-        return std::nullopt;
-    const cv::Mat patch = bgr(window);
-    cv::Mat ring(patch.size(), CV_8U, cv::Scalar(255));
-    ring(cv::Rect(1, 1, patch.cols - 2, patch.rows - 2)).setTo(0);
-    // The water: the middle value of the window's edge, channel by channel.
-    std::vector<cv::Vec3b> edge;
-    for (int y = 0; y < patch.rows; ++y)
-        for (int x = 0; x < patch.cols; ++x)
-            if (ring.at<uchar>(y, x))
-                edge.push_back(patch.at<cv::Vec3b>(y, x));
-    cv::Vec3d water;
-    for (int c = 0; c < 3; ++c) {
-        std::vector<uchar> values;
-        values.reserve(edge.size());
-        for (const cv::Vec3b& p : edge)
-            values.push_back(p[c]);
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        water[c] = values[values.size() / 2];
-    }
-    const cv::Scalar markMean = cv::mean(patch, mask(window));
-    const cv::Vec3d mark(markMean[0], markMean[1], markMean[2]);
-    const cv::Vec3d towards = mark - water;
-    const double span = towards.dot(towards);
-    if (span < 40.0 * 40.0)
-        return std::nullopt;
-
-    cv::Mat offWater, share;
-    patch.convertTo(offWater, CV_32FC3);
-    cv::subtract(offWater, cv::Scalar(water[0], water[1], water[2]), offWater);
-    cv::transform(offWater, share,
-                  cv::Matx13f(float(towards[0] / span), float(towards[1] / span), float(towards[2] / span)));
-    // A pixel off the line from the water's colour to the mark's is
-    // something else: foam of a wake behind the buoy, a boat beside it.
-    // Its distance from that line: |d|^2 - share^2 |towards|^2.
-    cv::Mat squared, apart;
-    cv::multiply(offWater, offWater, squared);
-    cv::transform(squared, apart, cv::Matx13f(1.0f, 1.0f, 1.0f));
-    cv::Mat along;
-    cv::multiply(share, share, along, span);
-    apart -= along;
-    const double tolerance = std::max(12.0, 0.3 * std::sqrt(span));
-    // A fifth of the colour counts nothing, nine tenths count whole.
-    share = (share - 0.2f) / 0.7f;
-    cv::threshold(share, share, 1.0, 1.0, cv::THRESH_TRUNC);
-    cv::threshold(share, share, 0.0, 0.0, cv::THRESH_TOZERO);
-    share.setTo(0.0f, apart > tolerance * tolerance);
-
-    cv::Point2d centre(start.x - window.x, start.y - window.y);
-    const double radius = 0.5 * std::max(box.width, box.height) + 2.0;
-    cv::Moments m;
-    for (int round = 0; round < 3; ++round) {
-        cv::Mat near(patch.size(), CV_8U, cv::Scalar(0));
-        cv::circle(near, cv::Point(cvRound(centre.x), cvRound(centre.y)), cvRound(radius), cv::Scalar(255), cv::FILLED);
-        cv::Mat counted;
-        share.copyTo(counted);
-        counted.setTo(0, near == 0);
-        m = cv::moments(counted);
-        if (!(m.m00 > 0.5))
-            return std::nullopt;
-        centre = {m.m10 / m.m00, m.m01 / m.m00};
-    }
-    Candidate c;
-    c.centre = {centre.x + window.x + 0.5, centre.y + window.y + 0.5};
-    c.radius = std::sqrt(m.m00 / std::numbers::pi);
-    c.hue = hueOf(mark);
-    // The spread of the colour along its longest and shortest ways.
-    const double a = m.mu20 / m.m00, b = m.mu02 / m.m00, d = m.mu11 / m.m00;
-    const double root = std::sqrt((a - b) * (a - b) + 4.0 * d * d);
-    const double longest = (a + b + root) / 2.0;
-    const double shortest = (a + b - root) / 2.0;
-    c.elongation = shortest > 1e-9 ? std::sqrt(longest / shortest) : 1e9;
-    return c;
-}
-
-std::vector<Candidate> candidates(const cv::Mat& bgr)
-{
-    cv::Mat hsv;
-    cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
-    // Warm and clearly coloured: orange, red and yellow, not the blue-grey
-    // water, the green shore or a pale sky.
-    cv::Mat warm, reds;
-    cv::inRange(hsv, cv::Scalar(0, 90, 70), cv::Scalar(35, 255, 255), warm);
-    cv::inRange(hsv, cv::Scalar(165, 90, 70), cv::Scalar(180, 255, 255), reds);
-    warm |= reds;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(warm, labels, stats, centroids, 8, CV_32S);
-    const int largest = std::max(12, bgr.cols / 25);
-    std::vector<Candidate> found;
-    for (int i = 1; i < count; ++i) {
-        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
-        const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-        if (area < 2 || w > largest || h > largest)
-            continue;
-        const double aspect = double(std::max(w, h)) / std::min(w, h);
-        const double fill = double(area) / (w * h);
-        if (aspect > 1.6 || fill < 0.45)
-            continue;
-        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
-        const auto refined = refine(bgr, labels == i, box, {centroids.at<double>(i, 0), centroids.at<double>(i, 1)});
-        if (!refined)
-            continue;
-        Candidate c = *refined;
-        // Buoys are round: a stroke of a skier's suit or a buoy half hidden
-        // behind the boat is not, and a buoy in part hidden would be placed
-        // off its middle.
-        if (c.elongation > 1.3)
-            continue;
-        c.quality = std::min(1.0, fill / 0.75) * (1.0 / aspect);
-        found.push_back(c);
-    }
-    return found;
+    return std::fabs(std::remainder(a - b, 360.0));
 }
 
 // Where point p lies against the line from a to b: positive on its left.
@@ -175,42 +51,81 @@ double side(cv::Point2d a, cv::Point2d b, cv::Point2d p)
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
+// Whether the five balls' sizes fit one flat water seen through one lens.
+// Balls of one size show a width inversely proportional to their distance
+// from the camera along its axis, and for points on one plane the inverse
+// of that distance is an affine function of where they lie on the picture:
+// the widths must fit a plane over the picture (zero at the horizon). Each
+// may miss it by `sizeSlack` and `sizeShare` of its half-width.
+bool sizesFitOneWater(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen)
+{
+    cv::Mat a(5, 3, CV_64F), r(5, 1, CV_64F);
+    for (int k = 0; k < 5; ++k) {
+        const Candidate& m = marks[chosen[k]];
+        a.at<double>(k, 0) = m.waterline.x;
+        a.at<double>(k, 1) = m.waterline.y;
+        a.at<double>(k, 2) = 1.0;
+        r.at<double>(k, 0) = m.radius;
+    }
+    cv::Mat plane;
+    if (!cv::solve(a, r, plane, cv::DECOMP_SVD))
+        return false;
+    const cv::Mat fitted = a * plane;
+    for (int k = 0; k < 5; ++k) {
+        const double miss = std::fabs(fitted.at<double>(k, 0) - r.at<double>(k, 0));
+        if (miss > sizeSlack + sizeShare * r.at<double>(k, 0))
+            return false;
+    }
+    return true;
+}
+
 // Five marks as a course lies: their hull is four corners, the fifth is
 // well inside. Returns the slots upper left, upper right, lower left, lower
 // right, check, or nothing.
-// Five marks that can be one set of buoys: one colour, sizes as near and
-// far buoys of one course have them, each clear of the others.
+// Five marks that can be one set of buoys: one colour (within 10 degrees
+// of hue: shade and a mirror image's tint move a ball's colour by less),
+// sizes as near and far buoys of one course have them (the far pair at most
+// 1.6 times as far as the near one, as a camera framing the course from its
+// shore sees them, with half a pixel of blur), each clear of the others.
 bool alike(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen)
 {
     std::array<double, 5> hues{};
     double smallest = 1e9, biggest = 0.0;
     for (int k = 0; k < 5; ++k) {
         const Candidate& m = marks[chosen[k]];
-        hues[k] = m.hue;
+        hues[k] = m.hueDegrees;
         smallest = std::min(smallest, m.radius);
         biggest = std::max(biggest, m.radius);
         for (int j = 0; j < k; ++j) {
             const Candidate& o = marks[chosen[j]];
-            if (std::hypot(m.centre.x - o.centre.x, m.centre.y - o.centre.y) < 3.0 * std::max(m.radius, o.radius) + 2.0)
+            if (std::hypot(m.waterline.x - o.waterline.x, m.waterline.y - o.waterline.y) < 3.0 * std::max(m.radius, o.radius) + 2.0)
                 return false;
         }
     }
-    if ((biggest + 0.5) / (smallest + 0.5) > 2.0)
+    if ((biggest + 0.5) / (smallest + 0.5) > 1.6)
+        return false;
+    // Lit alike by the one sun and sky: their lightness differs little.
+    double darkest = 0.0, lightest = 100.0;
+    for (int k = 0; k < 5; ++k) {
+        darkest = std::max(darkest, marks[chosen[k]].darkness);
+        lightest = std::min(lightest, marks[chosen[k]].darkness);
+    }
+    if (darkest - lightest > lightnessSpread)
         return false;
     for (double a : hues)
         for (double b : hues)
-            if (hueDistance(a, b) > 7.0)
+            if (hueDistance(a, b) > 10.0)
                 return false;
     return true;
 }
 
 std::optional<std::array<int, 5>> courseLayout(const std::vector<Candidate>& marks, const std::array<int, 5>& chosen)
 {
-    if (!alike(marks, chosen))
+    if (!alike(marks, chosen) || !sizesFitOneWater(marks, chosen))
         return std::nullopt;
     std::vector<cv::Point2f> points;
     for (int i : chosen)
-        points.emplace_back(float(marks[i].centre.x), float(marks[i].centre.y));
+        points.emplace_back(float(marks[i].waterline.x), float(marks[i].waterline.y));
     std::vector<int> hull;
     cv::convexHull(points, hull, false, false);
     if (hull.size() != 4)
@@ -219,7 +134,7 @@ std::optional<std::array<int, 5>> courseLayout(const std::vector<Candidate>& mar
     for (int k = 0; k < 5; ++k)
         if (std::find(hull.begin(), hull.end(), k) == hull.end())
             inner = k;
-    const auto at = [&](int k) { return marks[chosen[k]].centre; };
+    const auto at = [&](int k) { return marks[chosen[k]].waterline; };
     // The check buoy lies clearly inside, not on an edge.
     for (int e = 0; e < 4; ++e) {
         const cv::Point2d a = at(hull[e]);
@@ -265,6 +180,12 @@ std::optional<std::array<int, 5>> courseLayout(const std::vector<Candidate>& mar
     const double nearWidth = std::hypot(at(l[1]).x - at(l[0]).x, at(l[1]).y - at(l[0]).y);
     if (farWidth > 1.1 * nearWidth || farWidth < 0.55 * nearWidth)
         return std::nullopt;
+    // The near buoys are nearer the camera: no smaller than the far ones,
+    // bar a pixel's blur on the smallest.
+    const double farSize = marks[chosen[u[0]]].radius + marks[chosen[u[1]]].radius;
+    const double nearSize = marks[chosen[l[0]]].radius + marks[chosen[l[1]]].radius;
+    if (nearSize < 0.8 * farSize - 1.0)
+        return std::nullopt;
     return std::array<int, 5>{chosen[u[0]], chosen[u[1]], chosen[l[0]], chosen[l[1]], chosen[inner]};
 }
 
@@ -278,38 +199,82 @@ double agreement(const std::vector<Candidate>& marks, const std::array<int, 5>& 
     for (int i : chosen) {
         quality += marks[i].quality;
         for (int j : chosen)
-            hueSpread = std::max(hueSpread, hueDistance(marks[i].hue, marks[j].hue));
+            hueSpread = std::max(hueSpread, hueDistance(marks[i].hueDegrees, marks[j].hueDegrees));
         smallest = std::min(smallest, marks[i].radius);
         biggest = std::max(biggest, marks[i].radius);
     }
-    return quality - hueSpread / 4.0 - 2.0 * std::log(biggest / std::max(smallest, 0.3));
+    return quality - hueSpread / 8.0 - 2.0 * std::log(biggest / std::max(smallest, 0.3));
 }
 
-} // namespace
-
-std::expected<BuoyPlaces, QString> FindBuoys(const QImage& frame)
+// The buoys as the grid's own buoy pixels show them: the marks nearest
+// those points give the course's colour and sizes, and marks of another
+// colour or size are no buoys of it. Nothing when fewer than three of the
+// points have a mark near them (the camera was moved, the buoys are hidden).
+std::optional<std::vector<Candidate>> likeTheGrid(const std::vector<Candidate>& marks, const BuoyPlaces& grid)
 {
-    if (frame.isNull())
-        return std::unexpected(QStringLiteral("There is no picture to find buoys on."));
-    QImage holder;
-    const cv::Mat bgr = asBgr(frame, holder);
-    std::vector<Candidate> marks = candidates(bgr);
+    std::vector<const Candidate*> seen;
+    for (const PicturePoint& point : grid) {
+        const QPointF at = point.pixels();
+        const Candidate* nearest = nullptr;
+        double best = 1e9;
+        for (const Candidate& m : marks) {
+            const double d = std::hypot(m.waterline.x - at.x(), m.waterline.y - at.y());
+            // A camera nudged on its stand moves the buoys a few pixels.
+            if (d < std::max(12.0, 3.0 * m.radius) && d < best) {
+                best = d;
+                nearest = &m;
+            }
+        }
+        if (nearest)
+            seen.push_back(nearest);
+    }
+    if (seen.size() < 3)
+        return std::nullopt;
+    double x = 0.0, y = 0.0, smallest = 1e9, biggest = 0.0;
+    for (const Candidate* m : seen) {
+        x += std::cos(m->hueDegrees * std::numbers::pi / 180.0);
+        y += std::sin(m->hueDegrees * std::numbers::pi / 180.0);
+        smallest = std::min(smallest, m->radius);
+        biggest = std::max(biggest, m->radius);
+    }
+    const double hue = std::atan2(y, x) * 180.0 / std::numbers::pi;
+    std::vector<Candidate> alike;
+    for (const Candidate& m : marks)
+        if (hueDistance(m.hueDegrees, hue) <= 15.0 && m.radius >= 0.6 * smallest - 0.5
+            && m.radius <= 1.6 * biggest + 0.5)
+            alike.push_back(m);
+    return alike;
+}
+
+std::expected<BuoyPlaces, QString> choose(std::vector<Candidate> marks)
+{
     if (marks.size() < 5)
         return std::unexpected(QStringLiteral("Only %1 buoys were found on the picture; five are needed.")
                                    .arg(marks.size()));
     // The most buoy-like first; the choice is made among the first few. A
-    // mark found twice (a buoy split by a glint) counts once.
+    // mark found twice (a buoy split by a glint across it) counts once, the
+    // more buoy-like; two marks too close for two buoys that are no one
+    // ball's pieces (not plumb: a skier's arm and leg) are neither.
     std::sort(marks.begin(), marks.end(), [](const Candidate& a, const Candidate& b) { return a.quality > b.quality; });
+    std::vector<bool> unsure(marks.size(), false);
     for (std::size_t i = 0; i < marks.size(); ++i)
         for (std::size_t j = marks.size() - 1; j > i; --j)
-            if (std::hypot(marks[i].centre.x - marks[j].centre.x, marks[i].centre.y - marks[j].centre.y)
-                < marks[i].radius + marks[j].radius + 2.0)
+            if (std::hypot(marks[i].waterline.x - marks[j].waterline.x, marks[i].waterline.y - marks[j].waterline.y)
+                < marks[i].radius + marks[j].radius + 2.0) {
+                if (std::fabs(marks[i].waterline.x - marks[j].waterline.x)
+                    > plumbSlack + 0.15 * std::max(marks[i].radius, marks[j].radius))
+                    unsure[i] = true;
+                unsure.erase(unsure.begin() + static_cast<std::ptrdiff_t>(j));
                 marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+    for (std::size_t i = marks.size(); i-- > 0;)
+        if (unsure[i])
+            marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(i));
     if (marks.size() < 5)
         return std::unexpected(QStringLiteral("Only %1 buoys were found on the picture; five are needed.")
                                    .arg(marks.size()));
-    if (marks.size() > 12)
-        marks.resize(12);
+    if (marks.size() > 14)
+        marks.resize(14);
     const int n = static_cast<int>(marks.size());
     struct Choice {
         double score;
@@ -331,7 +296,26 @@ std::expected<BuoyPlaces, QString> FindBuoys(const QImage& frame)
     if (choices.size() > 1 && choices[0].score - choices[1].score < 1.0)
         return std::unexpected(QStringLiteral("More than one set of buoys fits the picture; place them by hand."));
     BuoyPlaces places;
-    for (int k = 0; k < 5; ++k)
-        places[k] = PicturePoint::fromPixels(marks[choices[0].slots[k]].centre.x, marks[choices[0].slots[k]].centre.y);
+    for (int k = 0; k < 5; ++k) {
+        const cv::Point2d at = marks[choices[0].slots[k]].waterline;
+        places[k] = PicturePoint::fromPixels(at.x, at.y);
+    }
     return places;
+}
+
+} // namespace
+
+std::expected<BuoyPlaces, QString> FindBuoys(const QImage& frame, const std::optional<BuoyPlaces>& gridBuoys)
+{
+    if (frame.isNull())
+        return std::unexpected(QStringLiteral("There is no picture to find buoys on."));
+    QImage holder;
+    const std::vector<Candidate> marks = FindBuoyMarks(asBgr(frame, holder));
+    if (gridBuoys) {
+        if (auto alike = likeTheGrid(marks, *gridBuoys)) {
+            if (auto found = choose(std::move(*alike)))
+                return found;
+        }
+    }
+    return choose(marks);
 }

@@ -411,14 +411,24 @@ TEST_F(GridSetupScreen, MagnifierBoxSwitchesTheMagnifier)
     EXPECT_FALSE(magnifier->isEnabledByOperator());
 }
 
+// A generated course whose buoys Find Buoys places: balls 0.35 m across on
+// calm water, the skier and the boat gone by.
+JumpCourse FindableCourse()
+{
+    JumpCourse course = GenerateJumpCourse(1);
+    course.site.buoyDiameterMetres = 0.35;
+    course.site.rippleStrength = 0.1;
+    return course;
+}
+
 // Find Buoys places the five buoys of a generated course in their slots as
 // clicks would; on a frame without buoys it says why and places none.
 TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
 {
-    const JumpCourse course = GenerateJumpCourse(7);
+    const JumpCourse course = FindableCourse();
     const CourseLake lake(course, QSize(960, 540));
     QImage courseFrame;
-    lake.render(0.0, courseFrame);
+    lake.render(6.0, courseFrame);
     const CourseTruth truth = TruthOf(course, lake.camera(), 30);
     const struct {
         QImage frame;
@@ -461,7 +471,7 @@ TEST_F(GridSetupScreen, FindBuoysPlacesTheFiveOrSaysWhy)
 TEST_F(GridSetupScreen, BuoysStoreTheSameTwipsFoundOrClickedAtAnyZoom)
 {
     QImage frame;
-    CourseLake(GenerateJumpCourse(7), QSize(960, 540)).render(0.0, frame);
+    CourseLake(FindableCourse(), QSize(960, 540)).render(6.0, frame);
     const auto found = FindBuoys(frame);
     ASSERT_TRUE(found.has_value()) << found.error().toStdString();
     const char* const boxes[5][2] = {{"upper_left_x", "upper_left_y"},   {"upper_right_x", "upper_right_y"},
@@ -944,7 +954,7 @@ class MovedBuoy : public GridSetupScreen, public ::testing::WithParamInterface<B
 TEST_P(MovedBuoy, ForgetsTheGridsFileAsATypedEditDoes)
 {
     QImage course;
-    CourseLake(GenerateJumpCourse(7), QSize(960, 540)).render(0.0, course);
+    CourseLake(FindableCourse(), QSize(960, 540)).render(6.0, course);
     enterWithFrame(GetParam().onACourse ? course : testFrame());
     setUpGrid(perspective);
     press("Load");

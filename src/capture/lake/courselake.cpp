@@ -1,5 +1,6 @@
 #include "capture/lake/courselake.h"
 
+#include "capture/lake/floatingbuoy.h"
 #include "capture/lake/jumpmotion.h"
 #include "capture/lake/lakebackground.h"
 #include "capture/lake/lakecanvas.h"
@@ -107,6 +108,7 @@ CourseLake::CourseLake(const JumpCourse& course, QSize frameSize)
         n = static_cast<std::int8_t>(std::clamp(std::lround(random.normal() * site.noiseLevels), -127L, 127L));
 
     paintStill();
+    prepareBuoys();
 }
 
 QRgb CourseLake::lit(QRgb colour) const
@@ -302,8 +304,6 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
         LakeCanvas canvas(frame);
         for (const SkierJump& pass : traffic.passes)
             paintBoatWake(canvas, pass, seconds);
-        if (m_course.site.mirror <= 0.0)
-            paintBuoys(canvas);
     }
     const double shutter = m_course.site.shutterSeconds;
     if (shutter > 0.0) {
@@ -346,6 +346,12 @@ void CourseLake::render(double seconds, QImage& frame, const LakeTraffic& traffi
 void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& traffic) const
 {
     LakeCanvas canvas(frame);
+    // Without a mirror image of the skier the buoys lie under everything
+    // that moves; with one they float over it.
+    const bool mirrored = m_course.site.mirror > 0.0;
+    std::vector<PaintedBuoy> buoys;
+    if (!mirrored)
+        paintBuoys(frame, buoys);
     // What passes behind the ramp is hidden by it.
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -363,14 +369,14 @@ void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& t
     }
     // The skier's mirror image lies on the water, under the landing's foam
     // (none of one riding up the ramp, which stands over it).
-    if (m_course.site.mirror > 0.0) {
+    if (mirrored) {
         const auto shown = [this](QRgb colour) { return lit(colour); };
         for (const SkierJump& pass : traffic.passes)
             if (pass.skierAboard && !(seconds < pass.takeOffSeconds && JumpPoseAt(m_course.site, pass, seconds).tails.z > 0.0))
                 PaintSkierMirror(canvas, m_camera, SkierFigureAt(m_course.site, pass, seconds), m_course.site.mirror,
                                  m_course.site.rippleStrength, seconds, shown);
         // The buoys float over the image.
-        paintBuoys(canvas);
+        paintBuoys(frame, buoys);
     }
     for (const SkierJump& pass : traffic.passes)
         if (pass.skierAboard)
@@ -403,6 +409,8 @@ void CourseLake::paintMoving(double seconds, QImage& frame, const LakeTraffic& t
             paintSkier(canvas, *figure.pass, seconds);
     }
     painter.end();
+    for (const PaintedBuoy& buoy : buoys)
+        buoy.hideMirrorIfBallHidden(frame);
 }
 
 bool CourseLake::fartherThanRamp(const SkierJump& jump, double seconds) const
@@ -489,23 +497,25 @@ void CourseLake::animateWater(double seconds, QImage& frame) const
     }
 }
 
-void CourseLake::paintBuoys(LakeCanvas& canvas) const
+void CourseLake::paintBuoys(QImage& frame, std::vector<PaintedBuoy>& painted) const
+{
+    for (const auto& pixels : m_buoyPixels)
+        painted.emplace_back(pixels, frame);
+}
+
+void CourseLake::prepareBuoys()
 {
     const CourseSite& site = m_course.site;
-    const QRgb colour = lit(site.buoyColour);
-    const QRgb mirrored = lit(qRgb(qRed(site.buoyColour) / 2, qGreen(site.buoyColour) / 2, qBlue(site.buoyColour) / 2));
-    const QRgb sunlit = lit(qRgb(255, 200, 140));
-    for (const LakePoint& buoy : site.buoys) {
-        const auto at = m_camera.project(buoy);
-        if (!at)
-            continue;
-        const double r = m_camera.focalPixels() * site.buoyRadiusMetres / at->depth;
-        // A faint mirror image on calm water, then the buoy with the sun's
-        // sheen on its upper half.
-        canvas.ellipse(at->x, at->y + 1.1 * r, 0.9 * r, 0.6 * r, mirrored, 0.22 * (1.0 - 0.6 * site.rippleStrength));
-        canvas.disc(at->x, at->y, r, colour);
-        canvas.disc(at->x, at->y - 0.35 * r, 0.45 * r, sunlit, 0.25 * (1.0 - site.overcast));
-    }
+    const double se = radians(site.sunElevationDegrees);
+    const double sh = radians(site.sunHeadingDegrees);
+    const BuoyDaylight light{{std::cos(se) * std::cos(sh), std::cos(se) * std::sin(sh), std::sin(se)},
+                             site.overcast, site.rippleStrength, site.rippleHeadingDegrees, site.rippleLengthMetres};
+    // The balls stand still: painted once, laid over every frame's water.
+    m_buoyPixels.clear();
+    for (const LakePoint& buoy : site.buoys)
+        m_buoyPixels.push_back(FloatingBuoyPixels(
+            m_camera, {buoy, site.buoyDiameterMetres, site.buoyFreeboard, site.buoyColour}, light,
+            [this](QRgb colour) { return lit(colour); }));
 }
 
 void CourseLake::paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double seconds) const

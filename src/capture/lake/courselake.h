@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/lake/floatingbuoy.h"
 #include "capture/lake/jumpcourse.h"
 #include "capture/lake/pinholecamera.h"
 
@@ -77,7 +78,8 @@ private:
     void paintStill();
     void animateWater(double seconds, QImage& frame) const;
     void paintMoving(double seconds, QImage& frame, const LakeTraffic& traffic) const;
-    void paintBuoys(LakeCanvas& canvas) const;
+    void paintBuoys(QImage& frame, std::vector<PaintedBuoy>& painted) const;
+    void prepareBuoys();
     void paintBoatWake(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
     void paintBoat(QPainter& painter, LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
     void paintLanding(LakeCanvas& canvas, const SkierJump& jump, double seconds) const;
@@ -104,4 +106,5 @@ private:
     double m_saturation = 1.0;
     std::vector<std::int8_t> m_noise;
     std::vector<Droplet> m_droplets;
+    std::vector<std::vector<BuoyPixel>> m_buoyPixels; // each ball and its mirror image
 };

@@ -163,8 +163,14 @@ JumpCourse draw(SeededSequence& random, std::uint64_t seed, CourseVariety variet
     site.buoys[3] = {jp.x + zoneEnd + random.between(0.0, 6.0), jp.y + random.between(12.0, 17.0), 0.0};
     site.buoys[4] = {jp.x + zoneStart + random.between(10.0, zoneEnd - zoneStart - 6.0),
                      jp.y - boatSide * random.between(4.0, 9.0), 0.0};
-    site.buoyRadiusMetres = random.between(0.3, 0.45);
-    site.buoyColour = qRgb(255, random.wholeBetween(100, 140), random.wholeBetween(0, 30));
+    // One draw each, as the discs these balls replaced: every other value
+    // of a seed stays as it was.
+    site.buoyDiameterMetres = random.between(0.2, 0.5);
+    site.buoyColour = pick(random, {qRgb(255, 120, 10), qRgb(225, 30, 30), qRgb(250, 215, 20), qRgb(240, 70, 160),
+                                    qRgb(40, 190, 70), qRgb(255, 90, 0)});
+    const double shade = random.between(0.8, 1.0); // a new ball or a sun-bleached one
+    site.buoyColour = qRgb(int(qRed(site.buoyColour) * shade), int(qGreen(site.buoyColour) * shade),
+                           int(qBlue(site.buoyColour) * shade));
 
     // Light: a third of the days the camera looks into a low sun.
     if (random.chance(0.35)) {
@@ -263,7 +269,10 @@ JumpCourse GenerateJumpCourse(std::uint64_t seed, CourseVariety variety)
     SeededSequence random(seed * 0x2545f4914f6cdd1dull + 0x632be59bd9b4e019ull);
     for (;;) {
         JumpCourse course = draw(random, seed, variety);
-        if (usable(course))
+        if (usable(course)) {
+            // Drawn last, so the rest of the seed's course stays as it was.
+            course.site.buoyFreeboard = random.between(0.6, 0.9);
             return course;
+        }
     }
 }

@@ -42,10 +42,18 @@ struct CourseSite {
 
     // In the order the set-up screen's slots name them: upper left, upper
     // right, lower left, lower right (the corners), then the check buoy.
-    // All one orange, as on a real course.
+    // Each point is where its buoy meets the water: the middle of its
+    // waterline, straight under the ball's middle.
     std::array<LakePoint, 5> buoys{}; // on the water: z 0
-    double buoyRadiusMetres = 0.35;
+    // Floating balls, all of one size and one saturated colour, as on a
+    // real course: 0.2 to 0.5 m across.
+    double buoyDiameterMetres = 0.35;
     QRgb buoyColour = qRgb(255, 120, 10);
+    // How much of the ball's height rides above the water. A light air-filled
+    // ball on its anchor line floats high; assumed 0.6 (a heavier or
+    // water-logged ball) to 0.9 (a new light one), so the ball's middle lies
+    // 0.1 to 0.4 of its diameter above the waterline.
+    double buoyFreeboard = 0.75;
 
     // Light of the day.
     double sunElevationDegrees = 30.0;

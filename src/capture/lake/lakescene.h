@@ -34,9 +34,10 @@ struct LakeScene {
         QRgb colour;
     };
 
-    // Buoys are drawn as discs of this radius centred on their surveyed point
-    // on the water, so the middle of a buoy is the point to click. A dark rim
-    // 2 pixels wide keeps each colour apart from the water.
+    // Buoys are drawn as flat discs of this radius centred on their surveyed
+    // point on the water, so a disc's middle is where its buoy meets the
+    // water, the point to click. A dark rim 2 pixels wide keeps each colour
+    // apart from the water.
     static constexpr double buoyRadiusMetres = 0.35;
     static constexpr QRgb rimColour = qRgb(16, 16, 16);
 

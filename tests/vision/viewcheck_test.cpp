@@ -6,9 +6,15 @@
 #include "capture/lake/courselake.h"
 #include "capture/lake/coursetruth.h"
 #include "capture/lake/viewdisturbance.h"
+#include "cli/clicommands.h"
 #include "support/coursetrials.h"
 #include "vision/recordingframes.h"
 #include "vision/viewcheck.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -212,4 +218,90 @@ TEST(ViewCheck, OnGeneratedCoursesWarnsOfMovesAndNeverOfNoise)
     // Find Buoys refuses on some courses (here 22 and 25, on every frame);
     // the check says so there, and answers on the others.
     EXPECT_LE(unsure, checks * 2 / 5) << unsure << " of " << checks << " not checked";
+}
+
+namespace {
+
+struct CliCase {
+    const char* name;
+    QStringList args; // STILL, TURNED, DRIFTED for the recordings, IPT the grid, MISSING no file
+    int status;
+    const char* out; // a pattern for the whole of standard output
+    const char* err; // the whole of standard error
+};
+
+int runCli(const QStringList& args, QString& out, QString& err)
+{
+    QTextStream o(&out), e(&err);
+    const int status = RunCli(args, o, e);
+    o.flush();
+    e.flush();
+    return status;
+}
+
+} // namespace
+
+// check-view on recordings made by lake, as set up, with the camera turned
+// and with a buoy drifted, through the grid of the view as set up.
+TEST(CheckViewCommand, SaysWhatMovedWithItsExitStatus)
+{
+    QTemporaryDir dir;
+    const auto path = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    const QStringList lake{"lake", "--seed", "21", "--size", "1280x720", "--rate", "10", "--seconds", "6"};
+    QString out, err;
+    ASSERT_EQ(runCli(lake + QStringList{path("still.avi")}, out, err), 0) << err.toStdString();
+    ASSERT_EQ(runCli(lake + QStringList{"--camera-turn", "0.4,0,0", path("turned.avi")}, out, err), 0);
+    ASSERT_EQ(runCli(lake + QStringList{"--buoy-drift", "upper right,2,0", path("drifted.avi")}, out, err), 0);
+    // The grid as the set-up screen saves it, from the truth's buoys.
+    {
+        const JumpCourse course = GenerateJumpCourse(21);
+        const CourseTruth truth = TruthOf(course, PinholeCamera(course.site.camera, pictureSize), 10);
+        const char* const names[5][4] = {{"upper_left_x", "upper_left_y", "ul_survey_x", "ul_survey_y"},
+                                         {"upper_right_x", "upper_right_y", "ur_survey_x", "ur_survey_y"},
+                                         {"lower_left_x", "lower_left_y", "ll_survey_x", "ll_survey_y"},
+                                         {"lower_right_x", "lower_right_y", "lr_survey_x", "lr_survey_y"},
+                                         {"txtCheckXpix", "txtCheckYpix", "txtCheckX", "txtCheckY"}};
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        QStringList lines{"jump_x=" + number(truth.jumpSurvey.x), "jump_y=" + number(truth.jumpSurvey.y),
+                          QStringLiteral("txtPicWidth=19200")};
+        for (int k = 0; k < 5; ++k) {
+            const PicturePoint p = PicturePoint::fromPixels(truth.buoyPixels[k]);
+            const double values[4] = {p.xTwips(), p.yTwips(), truth.buoySurvey[k].x, truth.buoySurvey[k].y};
+            for (int v = 0; v < 4; ++v)
+                lines << QString::fromLatin1(names[k][v]) + '=' + number(values[v]);
+        }
+        QFile fields(path("fields.txt"));
+        ASSERT_TRUE(fields.open(QIODevice::WriteOnly));
+        fields.write(lines.join('\n').toLatin1());
+        fields.close();
+        ASSERT_EQ(runCli({"solve", fields.fileName(), "--save", path("grid.ipt")}, out, err), 0) << err.toStdString();
+    }
+    const CliCase cases[] = {
+        {"as set up", {"STILL", "IPT"}, 0, "view: unchanged\n", ""},
+        {"camera turned", {"TURNED", "IPT"}, 3,
+         "view: camera moved [0-9]+\\.[0-9] px \\(about [0-9]+\\.[0-9]+ m at the landing zone\\)\n", ""},
+        {"buoy drifted", {"DRIFTED", "IPT"}, 3, "view: buoy moved: upper right [0-9]+ px\n", ""},
+        {"no grid", {"STILL", "MISSING"}, 2, "", "rampscope-cli: cannot read MISSING\n"},
+        {"no video", {"MISSING", "IPT"}, 2, "", nullptr},
+        {"one argument", {"STILL"}, 2, "", "rampscope-cli: usage: rampscope-cli check-view VIDEO FILE.ipt\n"},
+    };
+    for (const CliCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList args{"check-view"};
+        for (const QString& a : c.args)
+            args << (a == QLatin1String("STILL")     ? path("still.avi")
+                     : a == QLatin1String("TURNED")  ? path("turned.avi")
+                     : a == QLatin1String("DRIFTED") ? path("drifted.avi")
+                     : a == QLatin1String("IPT")     ? path("grid.ipt")
+                                                     : path("missing"));
+        out.clear();
+        err.clear();
+        EXPECT_EQ(runCli(args, out, err), c.status);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(QLatin1String(c.out))).match(out).hasMatch())
+            << out.toStdString();
+        if (c.err)
+            EXPECT_EQ(err, QString::fromLatin1(c.err).replace(QStringLiteral("MISSING"), path("missing")));
+        else
+            EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    }
 }

@@ -279,7 +279,7 @@ ViewCheck CheckView(const GridRecord& grid, QSize pictureSize, std::span<const B
     corners.assign(gridPixels.begin(), gridPixels.begin() + 4);
 
     // The camera's move as it acts on the buoys and on distances.
-    const auto describeMove = [&](const Move& m) -> std::optional<ViewCheck> {
+    const auto describeMove = [&](const Move& m, double noiseUnitsAllowed) -> std::optional<ViewCheck> {
         const auto effect = effectAtLandingZone(m, lens, grid, corners);
         if (!effect)
             return std::nullopt;
@@ -292,21 +292,19 @@ ViewCheck CheckView(const GridRecord& grid, QSize pictureSize, std::span<const B
             units = std::max(units, noiseUnits(shift));
         }
         check.metres = effect->metres;
-        const bool moves = effect->pixels > distanceShiftPixels && units > cameraNoiseUnits;
+        const bool moves = effect->pixels > distanceShiftPixels && units > noiseUnitsAllowed;
         check.state = moves ? ViewState::CameraMoved : ViewState::Unchanged;
         return check;
     };
 
     const Move whole = fitMove(from, to, lens);
-    if (worstUnits(whole, lens, from, to) <= fitsMoveUnits) {
-        if (auto check = describeMove(whole))
-            return *check;
-        return notChecked(QStringLiteral("the grid gives no distances at the landing zone"));
-    }
-    // One buoy off a move the others agree on. With one buoy unseen the
-    // three left fit almost any move, so every buoy left out looks off it
-    // unless the odd one is unmistakable: only one may be.
-    if (from.size() >= 4) {
+    const bool wholeFits = worstUnits(whole, lens, from, to) <= fitsMoveUnits;
+    // One buoy off a move the others agree on. Up and down the picture the
+    // finding's noise is large enough that a fit of all five can take in
+    // one buoy moved well off: it is looked for first. With one buoy unseen
+    // the three left fit almost any move, so every buoy left out looks off
+    // it unless the odd one is unmistakable: only one may be.
+    if (from.size() >= (wholeFits ? 5u : 4u)) {
         std::optional<std::size_t> odd;
         Move oddMove{};
         int candidates = 0;
@@ -325,7 +323,10 @@ ViewCheck CheckView(const GridRecord& grid, QSize pictureSize, std::span<const B
             }
         }
         if (candidates == 1) {
-            auto check = describeMove(oddMove);
+            // Four buoys carry the finding's noise without a fifth to
+            // average it: a move of the camera fitted to them alone must be
+            // twice as clear.
+            auto check = describeMove(oddMove, 2.0 * cameraNoiseUnits);
             if (!check)
                 return notChecked(QStringLiteral("the grid gives no distances at the landing zone"));
             // The camera moved as well: that is the warning that matters,
@@ -338,6 +339,11 @@ ViewCheck CheckView(const GridRecord& grid, QSize pictureSize, std::span<const B
             buoy.pixels = distanceBetween(to[*odd], from[*odd]);
             return buoy;
         }
+    }
+    if (wholeFits) {
+        if (auto check = describeMove(whole, cameraNoiseUnits))
+            return *check;
+        return notChecked(QStringLiteral("the grid gives no distances at the landing zone"));
     }
     return notChecked(QStringLiteral("the buoys found fit neither the grid nor one move of the camera"));
 }

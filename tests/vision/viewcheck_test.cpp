@@ -87,6 +87,13 @@ TEST(ViewCheck, TellsAMoveFromTheNoiseOfFindingTheBuoys)
         {"camera moved 2 px", {plus(noise, {2, 0}), plus(noise, {2, 0})}, ViewState::CameraMoved, 2.0, 0},
         {"upper right drifted", {one(noise, 1, {9, 1}), one(noise, 1, {9, 1}), one(noise, 1, {9, 1})},
          ViewState::BuoyMoved, 9.67, 1},
+        // Upper left dragged far while Find Buoys reads lower left's
+        // waterline well low: the four left must not make a camera move
+        // out of that.
+        {"upper left drifted, lower left read low",
+         {{QPointF(23.5, -5.2), QPointF(0.0, -1.2), QPointF(0.0, 5.7), QPointF(0.1, -0.3), QPointF(-0.4, -0.1)},
+          {QPointF(23.5, -5.2), QPointF(0.0, -1.2), QPointF(0.0, 5.7), QPointF(0.1, -0.3), QPointF(-0.4, -0.1)}},
+         ViewState::BuoyMoved, 24.06, 0},
         // The boat hides the check buoy on one frame: the finder places it
         // pixels off there, and the other frames outvote it.
         {"hidden once", {one(noise, 4, {-3, 6}), noise, noise}, ViewState::Unchanged, 0.0, 0},

@@ -31,6 +31,7 @@ bench: build
 	$(BUILD)/bench/rampscope-vision-bench --courses 20 --codec h264 --keyframe-seconds 10
 	$(BUILD)/bench/rampscope-vision-bench --courses 20 --codec hevc --keyframe-seconds 2
 	$(BUILD)/bench/rampscope-trigger-bench --jumps 100 --quiet-minutes 30 --size 640x480
+	$(BUILD)/bench/rampscope-viewcheck-bench --courses 100 --first-seed 100000
 
 # The Debian package: $(BUILD)/rampscope_<version>_<arch>.deb, for
 # `apt-get install ./$(BUILD)/rampscope_*.deb`.

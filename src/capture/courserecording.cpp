@@ -103,12 +103,13 @@ QString TruthPathFor(const QString& videoPath)
     return stem + QStringLiteral(".truth.json");
 }
 
-std::expected<CourseTruth, QString> RecordCourse(const JumpCourse& course, const CourseRecordingSettings& settings)
+std::expected<CourseTruth, QString> RecordCourse(const JumpCourse& course, const CourseRecordingSettings& settings,
+                                                 const ViewDisturbance& disturbance)
 {
     if (settings.size.width() < 16 || settings.size.height() < 16 || settings.rate <= 0 || !(settings.seconds > 0.0))
         return std::unexpected(QStringLiteral("the recording's size, rate or length is not usable"));
-    const CourseLake lake(course, settings.size);
-    const CourseTruth truth = TruthOf(course, lake.camera(), settings.rate);
+    const CourseLake lake(disturbance.any() ? Disturbed(course, disturbance) : course, settings.size);
+    const CourseTruth truth = TruthOf(course, PinholeCamera(course.site.camera, settings.size), settings.rate);
     const auto frames = static_cast<std::int64_t>(std::llround(settings.seconds * settings.rate));
     bool fits = inPicture(truth.landingPixel, settings.size);
     for (const QPointF& buoy : truth.buoyPixels)

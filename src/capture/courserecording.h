@@ -2,6 +2,7 @@
 
 #include "capture/codecwriter.h"
 #include "capture/lake/coursetruth.h"
+#include "capture/lake/viewdisturbance.h"
 
 #include <QSize>
 #include <QString>
@@ -28,7 +29,13 @@ struct CourseRecordingSettings {
 // course does not fit the picture, the jump would land after the end, the
 // recorder refuses the settings or a file cannot be written; a video left
 // half-written by a failure is removed.
-std::expected<CourseTruth, QString> RecordCourse(const JumpCourse& course, const CourseRecordingSettings& settings);
+//
+// With a `disturbance`, the course is filmed as the disturbance leaves it
+// (the camera turned, a buoy drifted) while the truth stays that of the
+// course as set up: a grid made from the truth is the grid of the view
+// before it moved.
+std::expected<CourseTruth, QString> RecordCourse(const JumpCourse& course, const CourseRecordingSettings& settings,
+                                                 const ViewDisturbance& disturbance = {});
 
 // Films a generated day from its start for `settings.seconds` (the day's
 // length when 0) and writes its truth beside it (DayTruthJson): the same

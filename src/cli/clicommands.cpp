@@ -35,7 +35,7 @@
 namespace {
 
 // One line each: a failure says what went wrong on one line of err.
-const QString usage = QStringLiteral("usage: rampscope-cli solve|measure|accuracy|info|extract|devices|record|lake|buoys|propose ARGUMENTS");
+const QString usage = QStringLiteral("usage: rampscope-cli solve|measure|accuracy|info|extract|devices|record|lake|buoys|propose|check-view ARGUMENTS");
 const QString solveUsage
     = QStringLiteral("usage: rampscope-cli solve FIELDS [--save FILE.ipt] [--grid N] [--grids N] [--results FILE]");
 const QString measureUsage = QStringLiteral("usage: rampscope-cli measure FILE.ipt X Y [--type normal|sitski|barefoot] "
@@ -378,8 +378,10 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err)
         return BuoysCommand(rest, out, err);
     if (command == QLatin1String("propose"))
         return ProposeCommand(rest, out, err);
+    if (command == QLatin1String("check-view"))
+        return CheckViewCommand(rest, out, err);
     return fail(err, QStringLiteral("unknown command ") + command
-                         + QStringLiteral("; the commands are solve, measure, accuracy, info, extract, devices, record, lake, buoys and propose"));
+                         + QStringLiteral("; the commands are solve, measure, accuracy, info, extract, devices, record, lake, buoys, propose and check-view"));
 }
 
 std::expected<QStringList, QString> CliArguments(int argc, const char* const* argv)

@@ -4,16 +4,21 @@
 #include "capture/lake/jumpcourse.h"
 #include "capture/lake/jumpday.h"
 #include "capture/lake/shorecameras.h"
+#include "capture/lake/viewdisturbance.h"
 #include "cli/headlessstation.h"
 #include "vision/buoyfinder.h"
 #include "vision/jumpfinder.h"
 #include "vision/recordingframes.h"
+#include "vision/viewcheck.h"
+#include "vision/viewchecktext.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
 
+#include <array>
+#include <cmath>
 #include <optional>
 
 extern "C" {
@@ -24,7 +29,8 @@ namespace {
 
 const QString lakeUsage = QStringLiteral(
     "usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--cameras K] [--size WxH] [--rate R] [--seconds S] "
-    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4");
+    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] [--camera-turn PAN,TILT,ROLL] [--buoy-drift NAME,DX,DY] "
+    "OUT.avi|OUT.mp4");
 
 int fail(QTextStream& err, QString message)
 {
@@ -68,7 +74,23 @@ struct LakeRequest {
     bool day = false;
     bool skiers = true;
     CourseVariety variety = CourseVariety::Standard;
+    ViewDisturbance disturbance;
 };
+
+// Three numbers split by commas, each finite and within `limit` either way.
+std::optional<std::array<double, 3>> threeNumbers(const QStringList& parts, double limit)
+{
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<double, 3> values{};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toDouble(&ok);
+        if (!ok || !(std::fabs(values[i]) <= limit))
+            return std::nullopt;
+    }
+    return values;
+}
 
 std::expected<LakeRequest, QString> parseLake(const QStringList& args)
 {
@@ -106,6 +128,27 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
         } else if (arg == QLatin1String("--keyframe-seconds") && hasValue) {
             request.keyFrameSeconds = args[++i].toDouble(&ok);
             ok = ok && *request.keyFrameSeconds > 0.0 && *request.keyFrameSeconds <= 60.0;
+        } else if (arg == QLatin1String("--camera-turn") && hasValue) {
+            // A bumped stand turns the camera by a degree or less; five
+            // keeps every course's buoys near the picture.
+            const auto turn = threeNumbers(args[++i].split(QLatin1Char(',')), 5.0);
+            ok = turn.has_value();
+            if (turn) {
+                request.disturbance.panDegrees = (*turn)[0];
+                request.disturbance.tiltDegrees = (*turn)[1];
+                request.disturbance.rollDegrees = (*turn)[2];
+            }
+        } else if (arg == QLatin1String("--buoy-drift") && hasValue) {
+            QStringList parts = args[++i].split(QLatin1Char(','));
+            const auto slot = parts.isEmpty() ? std::nullopt : BuoySlotNamed(parts.takeFirst());
+            parts.prepend(QStringLiteral("0"));
+            const auto drift = threeNumbers(parts, 50.0);
+            ok = slot && drift;
+            if (ok) {
+                request.disturbance.driftedBuoy = slot;
+                request.disturbance.driftXMetres = (*drift)[1];
+                request.disturbance.driftYMetres = (*drift)[2];
+            }
         } else if (arg == QLatin1String("--day")) {
             request.day = true;
         } else if (arg == QLatin1String("--no-skier")) {
@@ -127,7 +170,7 @@ std::expected<LakeRequest, QString> parseLake(const QStringList& args)
     const QString name = request.recording.path.toLower();
     const bool named = name.endsWith(QLatin1String(".avi")) || (!mjpeg && name.endsWith(QLatin1String(".mp4")));
     if (!request.seed || request.recording.path.isEmpty() || (!request.day && !request.skiers)
-        || (request.day && (request.variety != CourseVariety::Standard || request.cameras != 1))
+        || (request.day && (request.variety != CourseVariety::Standard || request.cameras != 1 || request.disturbance.any()))
         || (!request.day && request.seconds > 600.0) || !named || (mjpeg && request.keyFrameSeconds))
         return std::unexpected(lakeUsage);
     // HEVC in AVI is nobody's standard; the station reads it from MP4.
@@ -167,7 +210,12 @@ int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         filmed.site.camera = (*stands)[k - 1];
         CourseRecordingSettings settings = request->recording;
         settings.path = ShoreCameraVideoPath(request->recording.path, k);
-        const auto truth = RecordCourse(filmed, settings);
+        // The buoy drifts on the lake all cameras film; the turn is of the
+        // first camera's stand alone, the others still as set up.
+        ViewDisturbance disturbance = request->disturbance;
+        if (k > 1)
+            disturbance.panDegrees = disturbance.tiltDegrees = disturbance.rollDegrees = 0.0;
+        const auto truth = RecordCourse(filmed, settings, disturbance);
         if (!truth) {
             for (int written = 1; written < k; ++written) {
                 QFile::remove(ShoreCameraVideoPath(request->recording.path, written));
@@ -228,4 +276,29 @@ int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         out << "landing pixel: none (" << sure.landing.unsure << ")\n";
     }
     return 0;
+}
+
+int CheckViewCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--")))
+        return fail(err, QStringLiteral("usage: rampscope-cli check-view VIDEO FILE.ipt"));
+    av_log_set_level(AV_LOG_QUIET);
+    HeadlessStation station{QString()};
+    if (!LoadGridForCommand(station, QFileInfo(args[1]).absoluteFilePath(), err))
+        return 2;
+    auto frames = OpenRecordingFrames(QFileInfo(args[0]).absoluteFilePath());
+    if (!frames)
+        return fail(err, frames.error());
+    const ViewCheck check = CheckRecordingView(**frames, station.calibration.grids[0]);
+    out << ViewCheckLine(check) << '\n';
+    switch (check.state) {
+    case ViewState::Unchanged:
+        return 0;
+    case ViewState::CameraMoved:
+    case ViewState::BuoyMoved:
+        return 3;
+    case ViewState::NotChecked:
+        break;
+    }
+    return 4;
 }

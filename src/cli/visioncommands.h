@@ -14,7 +14,13 @@ class QTextStream;
 //   propose VIDEO FILE.ipt
 //             the contact frame and the landing point found in a recording,
 //             through the grid of FILE.ipt
+//   check-view VIDEO FILE.ipt
+//             whether the recording's view is still the one the grid of
+//             FILE.ipt was set up on: one line; exits 0 when unchanged, 3
+//             when the camera or a buoy moved, 4 when the buoys were not
+//             found surely enough to tell
 // Return 0 on success and 2 with one line on err for any failure.
 int LakeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int BuoysCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int CheckViewCommand(const QStringList& args, QTextStream& out, QTextStream& err);

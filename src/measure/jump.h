@@ -27,6 +27,10 @@ struct Jump {
     // Why the station proposes no landing point for this jump, as the end
     // of "No proposal: ..."; empty when it proposes one or found no jump.
     QString landingUnsure;
+    // The view check's warning for the recording, as the operator read it
+    // on the frame selection screen (the camera or a buoy moved since the
+    // grid was set up); empty when it found nothing moved or could not tell.
+    QString viewWarning;
 
     // The jump names its attempt (and its skier, empty only if the operator
     // recorded without a name): a recording the capture screen named, or a

@@ -312,6 +312,8 @@ void Measure::openFrameToMeasure(const QImage& frame, const Jump& jump)
     applyPictureSize(frame);
     m_jump = jump;
     showJumpIdentity();
+    m_ui->lblViewCheck->setText(jump.viewWarning);
+    m_ui->lblViewCheck->setVisible(!jump.viewWarning.isEmpty());
     if (isVisible())
         show_the_grid();
     show();
@@ -461,6 +463,7 @@ void Measure::setPicture(const QImage& picture)
         m_jump.reset();
         showJumpIdentity();
     }
+    m_ui->lblViewCheck->hide();
     m_ui->clearReadouts();
     m_ui->canvas->setPicture(picture);
     fitPictureArea();

@@ -3,6 +3,7 @@
 // recorded jump names the jump's skier and attempt (see holdJumpIdentity).
 #include "measure/measure.h"
 
+#include "common/clock.h"
 #include "common/numbertext.h"
 #include "common/operatordialogs.h"
 #include "common/val.h"
@@ -11,6 +12,7 @@
 #include "measure/picturesave.h"
 #include "measure/recording.h"
 #include "measure/resultswindow.h"
+#include "measure/viewwarninglog.h"
 #include "settings/configstate.h"
 #include "widgets/magnifier.h"
 #include "widgets/picturecanvas.h"
@@ -32,6 +34,16 @@ void Measure::record()
     const RecordingOutcome outcome = RecordJump(m_state, context);
     if (outcome.recorded)
         dropProposal();
+    // The result line stays as always; the log says the jump was measured
+    // while the station warned that the view had moved.
+    if (outcome.recorded && m_jump && !m_jump->viewWarning.isEmpty()) {
+        const QString line = MeasuredUnderViewWarningLine(m_env.clock.now(), *m_jump);
+        if (auto appended = AppendMeasurementLogLine(m_env.config, line); !appended)
+            m_env.dialogs.message(QStringLiteral("The jump was recorded, but the view warning was not entered in "
+                                                 "the measurement log %1 (%2).")
+                                      .arg(appended.error().path, appended.error().reason),
+                                  {}, OperatorDialogs::Icon::Warning);
+    }
     showState();
     if (outcome.recorded && outcome.offerFrozenPictureSave)
         offerFrozenPictureSave();

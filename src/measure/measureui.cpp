@@ -232,6 +232,15 @@ void MeasureUi::setupUi(QMainWindow* form)
 
     btnNextJump = Named(new QPushButton(QStringLiteral("Capture Next Jump"), panel), "btnNextJump");
     column->addWidget(btnNextJump);
+    // The view check's warning for the jump's recording, below every
+    // button, so none moves when it comes and goes.
+    lblViewCheck = Named(new QLabel(panel), "lblViewCheck");
+    lblViewCheck->setWordWrap(true);
+    // As wide as the buttons above it, never wider.
+    lblViewCheck->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblViewCheck->setStyleSheet(QStringLiteral("color: rgb(190, 0, 0); font-weight: bold"));
+    lblViewCheck->hide();
+    column->addWidget(lblViewCheck);
     column->addStretch(1);
 
     // What comes and goes with the jump keeps its room, so Record Jump and

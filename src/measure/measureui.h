@@ -81,6 +81,7 @@ struct MeasureUi {
     QRadioButton* Make_comment = nullptr;
     QLineEdit* Comment = nullptr;
     QLabel* lblProposal = nullptr; // the proposed landing mark and its distance
+    QLabel* lblViewCheck = nullptr; // the view check's warning for the jump's recording
     QPushButton* Record = nullptr;
     QLabel* IWSFlabel = nullptr;
     QLineEdit* distance = nullptr;

@@ -14,6 +14,7 @@
 #include "video/frmsetstartui.h"
 #include "video/skiernamefix.h"
 #include "vision/backgroundjumpfinder.h"
+#include "vision/backgroundviewcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -70,6 +71,7 @@ frmSetStart::frmSetStart(Environment environment, QWidget* parent)
 frmSetStart::~frmSetStart()
 {
     m_finder.reset(); // stopped and joined before anything it answers into goes
+    m_viewChecker.reset();
     qApp->removeEventFilter(this);
     // The program ends: no refused recording stays to be taken for a jump
     // later. One that cannot go keeps its line for the next start.
@@ -101,6 +103,7 @@ void frmSetStart::connectControls()
 {
     FrmSetStartUi& ui = *m_ui;
     connect(this, &frmSetStart::proposalWaiting, this, &frmSetStart::takeProposal, Qt::QueuedConnection);
+    connect(this, &frmSetStart::viewCheckWaiting, this, &frmSetStart::takeViewCheck, Qt::QueuedConnection);
     connect(ui.Command1, &QPushButton::clicked, this, &frmSetStart::stepBack);
     connect(ui.Command4, &QPushButton::clicked, this, &frmSetStart::stepForward);
     connect(ui.Command5, &QPushButton::clicked, this, &frmSetStart::playBeforeStart);
@@ -181,6 +184,7 @@ void frmSetStart::hideEvent(QHideEvent* event)
         if (!m_proposal)
             m_ui->lblProposal->hide();
     }
+    stopViewCheck();
     if (m_ui->MediaPlayer1->displaySize() == PlayerDisplaySize::fullScreen)
         setDisplaySize(PlayerDisplaySize::normal);
     if (m_loop.endLoopActive)
@@ -658,6 +662,7 @@ void frmSetStart::runReplayTick()
 
 void frmSetStart::proposeContactFrame(bool mayMove)
 {
+    checkView();
     m_finder.reset();
     ++m_proposalSearch;
     m_proposal.reset();

@@ -4,6 +4,7 @@
 #include "video/refusedrecordings.h"
 #include "video/replayloop.h"
 #include "vision/jumpfinder.h"
+#include "vision/viewcheck.h"
 #include "widgets/heldkeys.h"
 
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class BackgroundJumpFinder;
+class BackgroundViewCheck;
 class Clock;
 class FrameIndex;
 class FramePlayer;
@@ -106,6 +108,8 @@ public:
     // The station's proposal for the file in the player, once it has one,
     // with how sure it is: what it is unsure of is only named on the screen.
     const std::optional<JumpProposal>& proposal() const { return m_proposal; }
+    // The view check of the file in the player, once it has answered.
+    const std::optional<ViewCheck>& viewCheck() const { return m_viewCheck; }
 
 Q_SIGNALS:
     // A frame was accepted and written as currentcapture.bmp: the picture
@@ -120,6 +124,8 @@ Q_SIGNALS:
     void logViewerRequested();
     // The background search has left its answer in the mailbox.
     void proposalWaiting(QPrivateSignal);
+    // The view check has left its answer in its mailbox.
+    void viewCheckWaiting(QPrivateSignal);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -181,6 +187,14 @@ private:
     // as the proposal put it there, and what it said before once it leaves.
     void followProposedFrame();
     void proposalArrived(uint64_t search, const std::expected<JumpProposal, QString>& answer);
+    // Checks the view of the file now in the player against the selected
+    // grid in the background, calling off any check of another; the answer
+    // is shown under the proposal and a warning entered in the measurement
+    // log.
+    void checkView();
+    void stopViewCheck();
+    void takeViewCheck();
+    void viewCheckArrived(uint64_t check, const ViewCheck& answer);
     void showKeyDown(int keyCode);
     void showKeyUp(int keyCode);
 
@@ -231,5 +245,17 @@ private:
         std::optional<std::pair<uint64_t, std::expected<JumpProposal, QString>>> answer;
     };
     ProposalMailbox m_mailbox;
+    // The view check of the file in the player (m_viewCheckVideo) on grid
+    // m_viewCheckGrid, and the check that is to bring it.
+    std::optional<ViewCheck> m_viewCheck;
+    QString m_viewCheckVideo;
+    int m_viewCheckGrid = 1;
+    uint64_t m_viewCheckNumber = 0;
+    struct ViewCheckMailbox {
+        std::mutex mutex;
+        std::optional<std::pair<uint64_t, ViewCheck>> answer;
+    };
+    ViewCheckMailbox m_viewMailbox;
+    std::unique_ptr<BackgroundViewCheck> m_viewChecker; // answers into its mailbox
     std::unique_ptr<BackgroundJumpFinder> m_finder; // last: its thread answers into the mailbox
 };

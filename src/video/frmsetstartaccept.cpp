@@ -12,6 +12,7 @@
 #include "video/frameplayer.h"
 #include "video/frameselection.h"
 #include "video/frmsetstartui.h"
+#include "vision/viewchecktext.h"
 
 #include <QFile>
 #include <QImage>
@@ -114,11 +115,13 @@ Jump frmSetStart::jumpInPlayer(const QString& videoPath) const
     // A fresh recording waiting for its contact frame is the jump the capture
     // screen named; any other file is the one opened, named by its file name.
     const auto waiting = std::ranges::find(m_unsettled, videoPath, recordingPathOf);
-    if (waiting != m_unsettled.end())
-        return waiting->jump;
-    if (m_jump.recordingPath == videoPath)
-        return m_jump;
-    return JumpOfRecordedVideo(videoPath, m_frameRate, m_env.calibration.currentGrid);
+    Jump jump = waiting != m_unsettled.end() ? waiting->jump
+        : m_jump.recordingPath == videoPath  ? m_jump
+                                             : JumpOfRecordedVideo(videoPath, m_frameRate, m_env.calibration.currentGrid);
+    // Measured on, the jump carries the warning the operator was given.
+    if (m_viewCheck && m_viewCheckVideo == videoPath && ViewCheckWarns(*m_viewCheck))
+        jump.viewWarning = ViewCheckScreenText(*m_viewCheck, m_viewCheckGrid);
+    return jump;
 }
 
 void frmSetStart::closePlayer()

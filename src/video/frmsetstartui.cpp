@@ -57,6 +57,11 @@ void FrmSetStartUi::build(QMainWindow* window)
     lblProposal->setWordWrap(true);
     lblProposal->hide();
     left->addWidget(lblProposal);
+    // Whether the view is still the grid's: a warning, or a quiet note.
+    lblViewCheck = label("lblViewCheck", QString(), central);
+    lblViewCheck->setWordWrap(true);
+    lblViewCheck->hide();
+    left->addWidget(lblViewCheck);
 
     auto* steps = new QHBoxLayout;
     Command1 = button("Command1", QStringLiteral("<"), central);
@@ -166,6 +171,7 @@ void FrmSetStartUi::build(QMainWindow* window)
     // the picture never shrinks and no button moves under the pointer.
     ReserveLines(Label5, 2);
     ReserveLines(lblProposal, 3);
+    ReserveLines(lblViewCheck, 2);
     KeepPlaceWhenHidden({Command7, Text7, Label2, txtEndLoop, Label6, cbPlayAfter, cmdPlayAndPause, cmdMarkStart,
                          Label9, Label11, Label8});
 

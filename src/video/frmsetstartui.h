@@ -43,6 +43,7 @@ struct FrmSetStartUi {
     QLineEdit* Text6 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* lblProposal = nullptr; // the contact frame the station proposes
+    QLabel* lblViewCheck = nullptr; // whether the view is still the grid's
     QLabel* Label9 = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* lblDiskSpace = nullptr;

@@ -241,7 +241,8 @@ struct LakeCase {
 
 const QString lakeUsage = QStringLiteral(
     "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--cameras K] [--size WxH] [--rate R] [--seconds S] "
-    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
+    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] [--camera-turn PAN,TILT,ROLL] [--buoy-drift NAME,DX,DY] "
+    "OUT.avi|OUT.mp4\n");
 
 TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
 {
@@ -255,6 +256,16 @@ TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
          "frames\n"},
         {"wide variety", {"--wide", "--seed", "3", "--size", "320x180", "--seconds", "5", "OUT"}, 0, ""},
         {"a day is of the standard variety", {"--day", "--wide", "--seed", "3", "--size", "320x180", "OUT"}, 2, nullptr},
+        // The truth stays the view the grid was set up on.
+        {"camera turned", {"--seed", "3", "--size", "320x180", "--seconds", "5", "--camera-turn", "0.3,-0.2,0.1", "OUT"},
+         0, ""},
+        {"buoy drifted", {"--seed", "3", "--size", "320x180", "--seconds", "5", "--buoy-drift", "Upper-Right,1.5,-2", "OUT"},
+         0, ""},
+        {"turn of two angles", {"--seed", "3", "--size", "320x180", "--camera-turn", "0.3,0.2", "OUT"}, 2, nullptr},
+        {"turn beyond a bump", {"--seed", "3", "--size", "320x180", "--camera-turn", "0,0,30", "OUT"}, 2, nullptr},
+        {"drift of no buoy", {"--seed", "3", "--size", "320x180", "--buoy-drift", "middle,1,0", "OUT"}, 2, nullptr},
+        {"a day is not disturbed", {"--day", "--seed", "3", "--size", "320x180", "--camera-turn", "1,0,0", "OUT"}, 2,
+         nullptr},
         {"no seed", {"--size", "320x180", "OUT"}, 2, nullptr},
         {"seed not a number", {"--seed", "three", "OUT"}, 2, nullptr},
         {"odd width", {"--seed", "3", "--size", "321x180", "OUT"}, 2, nullptr},

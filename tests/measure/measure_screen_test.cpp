@@ -7,6 +7,7 @@
 #include "measure/measure.h"
 #include "measure/recording.h"
 #include "measure/resultswindow.h"
+#include "measure/viewwarninglog.h"
 #include "common/filenamepart.h"
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
@@ -502,6 +503,39 @@ TEST_F(MeasureScreen, ProposedLandingIsRecordedOnlyAsTheOperatorLeavesIt)
         click("Record");
         EXPECT_TRUE(proposal->isHidden());
         EXPECT_TRUE(results().contains(c.screenPoint)) << results().toStdString();
+    }
+}
+
+// A jump whose recording the view check warned of: the warning stands on
+// the screen while it is measured, the result line is the one it always
+// is, and the measurement log marks the jump; a jump without a warning
+// shows none and marks nothing.
+TEST_F(MeasureScreen, AJumpMeasuredUnderAViewWarningIsMarkedInTheLog)
+{
+    const QString warning = QStringLiteral("The upper right buoy is 4 px from where grid 1 has it; the other four "
+                                           "have not moved.");
+    const QString logPath = videoDir + QStringLiteral("/JumpMeasurementLog120726.txt");
+    for (const bool warned : {false, true}) {
+        SCOPED_TRACE(warned ? "warned" : "not warned");
+        QFile::remove(resultsPath);
+        Jump jump = recordedJump();
+        if (warned)
+            jump.viewWarning = warning;
+        shown().openFrameToMeasure(testFrame(), jump);
+        QLabel* label = control<QLabel>("lblViewCheck");
+        EXPECT_EQ(label->isHidden(), !warned);
+        EXPECT_EQ(label->text(), warned ? warning : QString());
+        clickPicture(examplePixel);
+        click("Record");
+        const QByteArray line = results();
+        EXPECT_TRUE(line.contains("( 6120/ 3405)")) << line.toStdString();
+        EXPECT_FALSE(line.contains("View")) << line.toStdString();
+        EXPECT_EQ(FileBytesOrEmpty(logPath),
+                  warned ? (MeasuredUnderViewWarningLine(clock.now(), jump) + QStringLiteral("\r\n")).toLatin1()
+                         : QByteArray());
+        // Another picture is not the warned recording's.
+        screen().openFrameToMeasure(testFrame(), recordedJump());
+        EXPECT_TRUE(label->isHidden());
     }
 }
 
@@ -1314,9 +1348,13 @@ TEST_F(NextJump, EveryButtonKeepsItsPlaceWhateverLinesAreShown)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(measure.get()));
     control<QLabel>("lblProposal")->setText(QStringLiteral("Proposed landing point: 45.2 m (148 ft). Record Jump "
                                                            "records it; a click or an arrow places your own."));
+    control<QLabel>("lblViewCheck")->setText(QStringLiteral("The camera has moved since grid 1 was set up: the buoys "
+                                                            "are 3.2 px lower on the picture (about 0.3 m at the "
+                                                            "landing zone). Set grid 1 up again before measuring."));
     const QList<QList<QWidget*>> optional = {
         {control("Comment")},
         {control("lblProposal")},
+        {control("lblViewCheck")},
         {control("barefoot_indicator")},
         {control("UnofficialJump"), control("VerifyDistance"), control("xposition"), control("yposition"),
          control("xtwips"), control("ytwips")}};

@@ -37,6 +37,24 @@ std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QStrin
     return trial;
 }
 
+std::expected<CourseTrial, QString> RecordMovedTrial(std::uint64_t seed, const QString& folder, const QString& name,
+                                                     const ViewDisturbance& disturbance, QSize size, int rate,
+                                                     double seconds, bool reuse)
+{
+    CourseTrial trial;
+    trial.course = GenerateJumpCourse(seed);
+    trial.video = QDir(folder).filePath(name);
+    if (reuse && QFile::exists(trial.video)) {
+        trial.truth = TruthOf(trial.course, PinholeCamera(trial.course.site.camera, size), rate);
+        return trial;
+    }
+    auto truth = RecordCourse(trial.course, {trial.video, size, rate, seconds}, disturbance);
+    if (!truth)
+        return std::unexpected(truth.error());
+    trial.truth = *truth;
+    return trial;
+}
+
 std::optional<QString> SprayOverLanding(const CourseTrial& trial, QSize size, std::int64_t first, std::int64_t last,
                                         const QString& path)
 {

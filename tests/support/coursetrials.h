@@ -3,6 +3,7 @@
 #include "capture/codecwriter.h"
 #include "capture/lake/coursetruth.h"
 #include "capture/lake/jumpcourse.h"
+#include "capture/lake/viewdisturbance.h"
 #include "grid/gridrecord.h"
 #include "vision/buoyfinder.h"
 #include "vision/jumpfinder.h"
@@ -30,6 +31,13 @@ std::expected<CourseTrial, QString> RecordTrial(std::uint64_t seed, const QStrin
                                                 double seconds, bool reuse = false,
                                                 CourseVariety variety = CourseVariety::Standard,
                                                 CourseCodec codec = CourseCodec::Mjpeg, double keyFrameSeconds = 2.0);
+
+// The course of `seed` filmed after `disturbance` moved its view, as
+// `name` in the folder; the truth (and a grid made from it) is the view
+// before the move. Taken as it is when `reuse` is set and the file exists.
+std::expected<CourseTrial, QString> RecordMovedTrial(std::uint64_t seed, const QString& folder, const QString& name,
+                                                     const ViewDisturbance& disturbance, QSize size = QSize(1280, 720),
+                                                     int rate = 30, double seconds = 6.0, bool reuse = false);
 
 // The trial's recording again as `path`, with a sheet of spray (white,
 // nearly opaque, up to 0.9 m high) over the water 5 m either side of the

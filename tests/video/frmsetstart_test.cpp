@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "grid/calibrationstate.h"
 #include "measure/measurementlog.h"
+#include "measure/viewwarninglog.h"
 #include "support/coursetrials.h"
 #include "support/filebytes.h"
 #include "support/scripteddialogs.h"
@@ -16,6 +17,7 @@
 #include "video/frameselection.h"
 #include "video/frmsetstart.h"
 #include "video/frmsetstartui.h"
+#include "vision/viewchecktext.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -303,6 +306,43 @@ TEST_F(FrameSelectionScreen, ProposalGoesToTheContactFrameUnlessTheOperatorMoved
         ASSERT_EQ(measure.count(), 1);
         EXPECT_EQ(measure.at(0).at(1).value<Jump>().proposedLanding, stepFirst ? std::nullopt : std::optional(proposal.landing));
     }
+}
+
+// The camera turned after grid 1 was set up on a generated course: the
+// screen warns before the frame is accepted, enters the warning in the
+// measurement log with the recording's name, and the jump accepted carries
+// it on to the measurement screen.
+TEST_F(FrameSelectionScreen, AMovedViewIsWarnedLoggedAndHandedOn)
+{
+    const double seconds = std::ceil((GenerateJumpCourse(21).jump.contactSeconds + 1.2) * 10.0) / 10.0;
+    ViewDisturbance turn;
+    turn.panDegrees = 0.4;
+    const auto trial = RecordMovedTrial(21, m_application.path(), QStringLiteral("turned.avi"), turn, QSize(1280, 720),
+                                        30, seconds);
+    ASSERT_TRUE(trial.has_value()) << qPrintable(trial.error());
+    calibration.grid(1) = GridFromPixels(trial->truth, TruthBuoyPixels(trial->truth)).value();
+    calibration.setReady(1, true);
+    calibration.selectGrid(1);
+    const QString video = m_videos.filePath(QStringLiteral("Annjump3.avi"));
+    ASSERT_TRUE(QFile::copy(trial->video, video));
+    handOverCapture(video, 30.0, std::llround(30.0 * seconds), 10);
+    QLabel* label = control<QLabel>("lblViewCheck");
+    EXPECT_EQ(label->text(), QStringLiteral("Checking the view against grid 1..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->viewCheck().has_value(); }, 60000));
+    ASSERT_EQ(screen->viewCheck()->state, ViewState::CameraMoved);
+    // Panned to the right, the course goes left on the picture.
+    const QRegularExpression warning(QStringLiteral(
+        "^The camera has moved since grid 1 was set up: the buoys are [0-9]+\\.[0-9] px further left on the picture "
+        "\\(about [0-9.]+ m at the landing zone\\)\\. Set grid 1 up again before measuring\\.$"));
+    EXPECT_TRUE(warning.match(label->text()).hasMatch()) << label->text().toStdString();
+    EXPECT_FALSE(label->isHidden());
+    const Jump named = JumpOfRecordedVideo(video, 30.0, 1);
+    EXPECT_EQ(FileBytes(logPath()), (ViewWarningLogLine(moment, named, label->text()) + QStringLiteral("\r\n")).toLatin1());
+
+    QSignalSpy measure(screen.get(), &frmSetStart::frameToMeasureChosen);
+    click("cmdMarkStart");
+    ASSERT_EQ(measure.count(), 1);
+    EXPECT_EQ(measure.at(0).at(1).value<Jump>().viewWarning, label->text());
 }
 
 // Spray hides the touch: the station proposes nothing, says why and leaves
@@ -839,7 +879,8 @@ TEST_F(FrameSelectionLayout, ThePictureAndEveryButtonKeepTheirPlace)
     screen->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     control<QLabel>("lblProposal")->setText(QStringLiteral("Proposed first contact: frame 137, found in the picture. The player stays where it is; step there to check it."));
-    const QList<QList<QWidget*>> optional = {{control("lblProposal")}, {control("cmdMarkStart")}, {control("Label9")}, {control("Label11")}, {control("Label8")},
+    control<QLabel>("lblViewCheck")->setText(QStringLiteral("The camera has moved since grid 1 was set up: the buoys are 3.2 px lower on the picture (about 0.3 m at the landing zone). Set grid 1 up again before measuring."));
+    const QList<QList<QWidget*>> optional = {{control("lblProposal")}, {control("lblViewCheck")}, {control("cmdMarkStart")}, {control("Label9")}, {control("Label11")}, {control("Label8")},
         {control("Command7"), control("Text7"), control("Label2"), control("txtEndLoop"), control("Label6"), control("cbPlayAfter"), control("cmdPlayAndPause")}};
     const QList<QWidget*> kept = ShownButtonsBut<QAbstractButton>(*screen, optional) << control("MediaPlayer1");
     ASSERT_GT(kept.size(), 8);

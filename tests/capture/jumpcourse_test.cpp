@@ -7,6 +7,7 @@
 #include "capture/lake/jumpcourse.h"
 #include "capture/lake/jumpmotion.h"
 #include "cli/clicommands.h"
+#include "lakeusage.h"
 #include "video/ffmpeghandles.h"
 #include "video/framedecoder.h"
 
@@ -238,11 +239,6 @@ struct LakeCase {
     // frame), "*" for any one line, none for the usage line.
     const char* err;
 };
-
-const QString lakeUsage = QStringLiteral(
-    "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--cameras K] [--size WxH] [--rate R] [--seconds S] "
-    "[--codec mjpeg|h264|hevc [--keyframe-seconds S]] [--camera-turn PAN,TILT,ROLL] [--buoy-drift NAME,DX,DY] "
-    "OUT.avi|OUT.mp4\n");
 
 TEST(LakeCommand, FilmsTheCourseWithItsTruthOrRefusesInOneLine)
 {

@@ -5,6 +5,7 @@
 #include "capture/lake/jumpcourse.h"
 #include "capture/lake/shorecameras.h"
 #include "cli/clicommands.h"
+#include "lakeusage.h"
 #include "video/framedecoder.h"
 
 #include <QDir>
@@ -78,9 +79,6 @@ TEST(LakeCommand, FilmsTheCourseFromEveryCameraAtOnce)
         {"not a number", {"--cameras", "two"}, 0},
         {"a day is filmed by one camera", {"--day", "--cameras", "2"}, 0},
     };
-    const QString usage = QStringLiteral(
-        "rampscope-cli: usage: rampscope-cli lake [--day [--no-skier] | --wide] --seed N [--cameras K] [--size WxH] "
-        "[--rate R] [--seconds S] [--codec mjpeg|h264|hevc [--keyframe-seconds S]] OUT.avi|OUT.mp4\n");
     const std::int64_t contact = FirstFrameFrom(GenerateJumpCourse(3).jump.contactSeconds, 30);
     for (const CamerasCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +93,7 @@ TEST(LakeCommand, FilmsTheCourseFromEveryCameraAtOnce)
         o.flush();
         e.flush();
         if (c.cameras == 0) {
-            EXPECT_EQ(err, usage);
+            EXPECT_EQ(err, lakeUsage);
             EXPECT_TRUE(QDir(dir.path()).isEmpty());
             continue;
         }

@@ -19,6 +19,8 @@
 
 #include <array>
 #include <cmath>
+#include <expected>
+#include <memory>
 #include <optional>
 
 extern "C" {
@@ -247,18 +249,39 @@ int BuoysCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+namespace {
+
+// A recording and the grid it is looked at through, named on the command
+// line as VIDEO FILE.ipt. What cannot be read has been said; the exit
+// status is returned instead.
+struct RecordingOnGrid {
+    std::unique_ptr<RecordingFrames> frames;
+    GridRecord grid;
+};
+
+std::expected<RecordingOnGrid, int> openRecordingOnGrid(const QStringList& args, const QString& usage,
+                                                        QTextStream& err)
 {
     if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--")))
-        return fail(err, QStringLiteral("usage: rampscope-cli propose VIDEO FILE.ipt"));
+        return std::unexpected(fail(err, usage));
     av_log_set_level(AV_LOG_QUIET);
     HeadlessStation station{QString()};
     if (!LoadGridForCommand(station, QFileInfo(args[1]).absoluteFilePath(), err))
-        return 2;
+        return std::unexpected(2);
     auto frames = OpenRecordingFrames(QFileInfo(args[0]).absoluteFilePath());
     if (!frames)
-        return fail(err, frames.error());
-    const auto proposal = FindJump(**frames, station.calibration.grids[0]);
+        return std::unexpected(fail(err, frames.error()));
+    return RecordingOnGrid{std::move(*frames), station.calibration.grids[0]};
+}
+
+} // namespace
+
+int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    auto opened = openRecordingOnGrid(args, QStringLiteral("usage: rampscope-cli propose VIDEO FILE.ipt"), err);
+    if (!opened)
+        return opened.error();
+    const auto proposal = FindJump(*opened->frames, opened->grid);
     if (!proposal)
         return fail(err, proposal.error());
     // What the station is unsure of it withholds, saying why; the operator
@@ -280,16 +303,10 @@ int ProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 
 int CheckViewCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--")))
-        return fail(err, QStringLiteral("usage: rampscope-cli check-view VIDEO FILE.ipt"));
-    av_log_set_level(AV_LOG_QUIET);
-    HeadlessStation station{QString()};
-    if (!LoadGridForCommand(station, QFileInfo(args[1]).absoluteFilePath(), err))
-        return 2;
-    auto frames = OpenRecordingFrames(QFileInfo(args[0]).absoluteFilePath());
-    if (!frames)
-        return fail(err, frames.error());
-    const ViewCheck check = CheckRecordingView(**frames, station.calibration.grids[0]);
+    auto opened = openRecordingOnGrid(args, QStringLiteral("usage: rampscope-cli check-view VIDEO FILE.ipt"), err);
+    if (!opened)
+        return opened.error();
+    const ViewCheck check = CheckRecordingView(*opened->frames, opened->grid);
     out << ViewCheckLine(check) << '\n';
     switch (check.state) {
     case ViewState::Unchanged:

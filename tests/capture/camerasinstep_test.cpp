@@ -171,7 +171,10 @@ TEST(CamerasInStep, FramesOfEveryViewMatchByCaptureTime)
             painted.push_back(paintedTimes(take.path));
             ASSERT_EQ(std::int64_t(painted.back().size()), take.figures.framesCaptured + take.figures.framesDropped);
         }
+        // Each camera paints its millisecond cut down to a whole one: two
+        // views half a period apart may read a millisecond more.
         const double halfPeriodMs = 1000.0 / 30 / 2;
+        const double paintedMs = 1.0;
         for (int k = 1; k < count; ++k) {
             int matched = 0;
             for (std::size_t n = 1; n < painted[0].size(); ++n) {
@@ -181,7 +184,7 @@ TEST(CamerasInStep, FramesOfEveryViewMatchByCaptureTime)
                 const std::int64_t m = CamerasInStep::matchingFrame(std::int64_t(n), takes[0], takes[k], 30);
                 if (m < 1 || m >= std::int64_t(painted[k].size()) || painted[k][m] == painted[k][m - 1])
                     continue;
-                EXPECT_LE(apart(painted[0][n], painted[k][m]), halfPeriodMs) << "frame " << n << " of camera 1";
+                EXPECT_LE(apart(painted[0][n], painted[k][m]), halfPeriodMs + paintedMs) << "frame " << n << " of camera 1";
                 ++matched;
             }
             EXPECT_GE(matched, 60) << "camera " << k + 1;

@@ -31,7 +31,7 @@ TEST(CapturePanelGrids, AChosenCameraIsStoredAndRecordsWithGridOne)
     f.panel.fillFromDevice();
     f.ui().CmdConnect->click();
     ASSERT_TRUE(f.device.connected);
-    EXPECT_EQ(f.device.otherGrids, QList<int>());
+    EXPECT_TRUE(f.device.otherGrids.isEmpty()) << f.device.otherGrids.size();
 
     f.ui().Grid3Camera->activated(3); // "None", Cam A, Cam B, Cam C
     EXPECT_EQ(f.settings.ReadSetting(QStringLiteral("grid3DeviceName")), QStringLiteral("Cam C"));
@@ -68,7 +68,7 @@ TEST(CapturePanelGrids, AMissingCameraIsToldByItsGrid)
                              "recorded. Plug it in and press Reconnect Camera on the capture screen, or choose "
                              "another camera for grid 3 in the main screen's video configuration."));
     EXPECT_EQ(f.dialogs.shown()[0].title, QStringLiteral("Camera Missing"));
-    EXPECT_EQ(f.device.otherGrids, QList<int>());
+    EXPECT_TRUE(f.device.otherGrids.isEmpty()) << f.device.otherGrids.size();
     // Grid 1 records all the same.
     EXPECT_TRUE(f.device.connected);
 }

@@ -28,6 +28,25 @@ struct Run {
     std::string output;
 };
 
+// In a forked child: becomes the command, or ends as a shell does when it
+// cannot run one.
+[[noreturn]] void ExecCommand(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// User and system time of a child that has ended.
+double CpuSeconds(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 Run RunChild(const std::vector<std::string>& command)
 {
     int pipeEnds[2];
@@ -37,12 +56,7 @@ Run RunChild(const std::vector<std::string>& command)
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : command)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        ExecCommand(command);
     }
     close(pipeEnds[1]);
     Run run;
@@ -53,8 +67,7 @@ Run RunChild(const std::vector<std::string>& command)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpuSeconds = CpuSeconds(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.output += "(failed)";
     return run;
@@ -81,12 +94,7 @@ double RunTogether(const std::vector<std::vector<std::string>>& commands)
             const int nowhere = open("/dev/null", O_RDWR);
             dup2(nowhere, STDIN_FILENO);
             dup2(nowhere, STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (const std::string& a : command)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
+            ExecCommand(command);
         }
         children.push_back(child);
     }
@@ -95,8 +103,7 @@ double RunTogether(const std::vector<std::vector<std::string>>& commands)
         int status = 0;
         rusage usage{};
         wait4(child, &status, 0, &usage);
-        cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        cpu += CpuSeconds(usage);
     }
     return cpu;
 }
